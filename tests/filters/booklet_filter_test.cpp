@@ -35,7 +35,7 @@ namespace {
 
 using namespace spooltest;
 
-const auto* const gRegistration = registerClassesForTheProgram({
+const auto* const gBookletFilterRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},

@@ -30,7 +30,7 @@ namespace {
 
 using namespace filtertest;
 
-const auto* const gRegistration = registerClassesForTheProgram({
+const auto* const gFilterChainMutationRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},

@@ -24,7 +24,7 @@ namespace {
 
 using namespace spooltest;
 
-const auto* const gRegistration = registerClassesForTheProgram({
+const auto* const gManualDuplexFilterRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},

@@ -25,7 +25,7 @@ namespace {
 
 using namespace filtertest;
 
-const auto* const gRegistration = registerClassesForTheProgram({
+const auto* const gNupFilterRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},

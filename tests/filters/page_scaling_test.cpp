@@ -32,7 +32,7 @@ namespace {
 
 using namespace filtertest;
 
-const auto* const gRegistration = registerClassesForTheProgram({
+const auto* const gPageScalingRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},

@@ -44,7 +44,7 @@ namespace {
 
 using namespace spooltest;
 
-const auto* const gRegistration = registerClassesForTheProgram({
+const auto* const gReverseFilterRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},

@@ -19,10 +19,6 @@ std::unique_ptr<ImageFontReader> readerOf(const Tables& tables, bool mayCache = 
     return reader;
 }
 
-std::vector<BYTE> bytesOf(const GBuffer* buffer) {
-    return buffer ? std::vector<BYTE>(buffer->data(), buffer->data() + buffer->length()) : std::vector<BYTE>();
-}
-
 std::set<WORD> cachedGlyphs(const ImageFontReader& reader) {
     std::set<WORD> glyphs;
     for (DWORD g = 0; g <= 0xFFFF && reader.glyphCache(); ++g)
@@ -31,12 +27,10 @@ std::set<WORD> cachedGlyphs(const ImageFontReader& reader) {
     return glyphs;
 }
 
-const std::vector<BYTE> kSquare = sfnt::simpleGlyph({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
-
 TEST(BuiltFontReader, RequiresEachOfTheTenTables) {
-    EXPECT_EQ(readerOf(sfnt::basicTables({kSquare, kSquare}))->hasRequiredTables(nullptr), 1);
+    EXPECT_EQ(readerOf(sfnt::basicTables({sfnt::kSquare, sfnt::kSquare}))->hasRequiredTables(nullptr), 1);
     for (const char* tag : {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "name", "post", "OS/2"}) {
-        Tables tables = sfnt::basicTables({kSquare, kSquare});
+        Tables tables = sfnt::basicTables({sfnt::kSquare, sfnt::kSquare});
         tables.erase(tag);
         EXPECT_EQ(readerOf(tables)->hasRequiredTables(nullptr), 0) << tag;
     }
@@ -50,7 +44,7 @@ TEST(BuiltFontReader, ReadsShortLocaOffsetsDoubled) {
     auto reader = readerOf(sfnt::basicTables({first, {}, {}, {}, {}, fifth}, 0));
     std::unique_ptr<GBuffer> data;
     EXPECT_EQ(reader->readGlyph(nullptr, 0, 5, data), 16u);
-    EXPECT_EQ(bytesOf(data.get()), fifth);
+    EXPECT_EQ(bufferBytes(data.get()), fifth);
     EXPECT_EQ(reader->glyphOffset(nullptr, 5), 32u);
     EXPECT_EQ(reader->readGlyph(nullptr, 0, 3, data), 0u);
     ASSERT_NE(data, nullptr);
@@ -58,7 +52,7 @@ TEST(BuiltFontReader, ReadsShortLocaOffsetsDoubled) {
 }
 
 TEST(BuiltFontReader, AGlyphEndingBeforeItsStartIsEmptyAndStillCached) {
-    Tables tables = sfnt::basicTables({kSquare, kSquare, kSquare}, 1);
+    Tables tables = sfnt::basicTables({sfnt::kSquare, sfnt::kSquare, sfnt::kSquare}, 1);
     auto& loca = tables["loca"];
     std::swap_ranges(loca.begin() + 4, loca.begin() + 8, loca.begin() + 8);  // glyph 1's start and end
     auto reader = readerOf(tables);
@@ -70,7 +64,7 @@ TEST(BuiltFontReader, AGlyphEndingBeforeItsStartIsEmptyAndStillCached) {
 }
 
 TEST(BuiltFontReader, GlyphsOutsideTheFontOrItsGlyfTableReadNothing) {
-    Tables tables = sfnt::basicTables({kSquare, kSquare}, 1);
+    Tables tables = sfnt::basicTables({sfnt::kSquare, sfnt::kSquare}, 1);
     auto reader = readerOf(tables);
     std::unique_ptr<GBuffer> data;
     EXPECT_EQ(reader->readGlyph(nullptr, 0, 2, data), 0u);  // past numGlyphs
@@ -92,7 +86,7 @@ TEST(BuiltFontReader, GlyphsOutsideTheFontOrItsGlyfTableReadNothing) {
 TEST(BuiltFontReader, CachesOnlyTablesBelowTheLimit) {
     for (DWORD size : {249999u, 250000u}) {
         SCOPED_TRACE(size);
-        Tables tables = sfnt::basicTables({kSquare});
+        Tables tables = sfnt::basicTables({sfnt::kSquare});
         tables["kern"] = std::vector<BYTE>(size, 0x4B);
         const bool kept = size < GTTFontFileReader::kMaxCachedTable;
         auto whole = readerOf(tables, true);
@@ -109,13 +103,13 @@ TEST(BuiltFontReader, CachesOnlyTablesBelowTheLimit) {
 }
 
 TEST(BuiltFontReader, ReadsThroughTheCacheOnceATableIsKept) {
-    auto reader = readerOf(sfnt::basicTables({kSquare}), true);
+    auto reader = readerOf(sfnt::basicTables({sfnt::kSquare}), true);
     std::unique_ptr<GBuffer> first;
     reader->readTableAt(nullptr, kTableName, 1, first);
     const int reads = reader->fRawReads;
     std::unique_ptr<GBuffer> second;
     EXPECT_EQ(reader->readTableAt(nullptr, kTableName, 1, second), 6u);
-    EXPECT_EQ(bytesOf(second.get()), bytesOf(first.get()));
+    EXPECT_EQ(bufferBytes(second.get()), bufferBytes(first.get()));
     EXPECT_EQ(reader->fRawReads, reads);
     // A missing table is kept as an empty entry: an empty buffer the first
     // time, none once it comes from the cache.
@@ -128,7 +122,7 @@ TEST(BuiltFontReader, ReadsThroughTheCacheOnceATableIsKept) {
 }
 
 TEST(BuiltFontReader, GlyphsPastTheLongMetricsShareTheLastAdvance) {
-    Tables tables = sfnt::basicTables({kSquare, kSquare, kSquare, kSquare});
+    Tables tables = sfnt::basicTables({sfnt::kSquare, sfnt::kSquare, sfnt::kSquare, sfnt::kSquare});
     tables["hhea"] = sfnt::hhea(2);
     tables["hmtx"] = sfnt::hmtx({{600, 10}, {700, -20}}, {-30, 40});
     auto reader = readerOf(tables);
@@ -151,7 +145,7 @@ TEST(BuiltFontReader, GlyphsPastTheLongMetricsShareTheLastAdvance) {
 }
 
 TEST(BuiltFontReader, NoLongMetricsAnswersNoMetrics) {
-    Tables tables = sfnt::basicTables({kSquare, kSquare});
+    Tables tables = sfnt::basicTables({sfnt::kSquare, sfnt::kSquare});
     tables["hhea"] = sfnt::hhea(0);
     auto reader = readerOf(tables);
     WORD advance = 7;
@@ -161,7 +155,7 @@ TEST(BuiltFontReader, NoLongMetricsAnswersNoMetrics) {
 }
 
 TEST(BuiltFontReader, FillsEachMetricCacheOnceAndRaisesTheGeneration) {
-    auto reader = readerOf(sfnt::basicTables({kSquare, kSquare, kSquare}));
+    auto reader = readerOf(sfnt::basicTables({sfnt::kSquare, sfnt::kSquare, sfnt::kSquare}));
     WORD count = 0;
     SHORT descender = 0;
     ASSERT_EQ(reader->numGlyphs(nullptr, count), 1);
@@ -177,7 +171,7 @@ TEST(BuiltFontReader, FillsEachMetricCacheOnceAndRaisesTheGeneration) {
 }
 
 TEST(BuiltFontReader, ASecondPreloadDoesNothing) {
-    auto reader = readerOf(sfnt::basicTables({kSquare, kSquare}));
+    auto reader = readerOf(sfnt::basicTables({sfnt::kSquare, sfnt::kSquare}));
     EXPECT_EQ(reader->preloadTables(nullptr, 0), 1);
     ASSERT_NE(reader->tableCache(), nullptr);
     EXPECT_EQ(reader->tableCache()->count(), 14u);
@@ -192,7 +186,7 @@ TEST(BuiltFontReader, ASecondPreloadDoesNothing) {
 
 TEST(BuiltFontReader, PreparesACompositeOfACompositeWithEveryComponent) {
     auto reader = readerOf(sfnt::basicTables(
-        {kSquare, kSquare, sfnt::compositeGlyph({1}), sfnt::compositeGlyph({2, 1}), kSquare}));
+        {sfnt::kSquare, sfnt::kSquare, sfnt::compositeGlyph({1}), sfnt::compositeGlyph({2, 1}), sfnt::kSquare}));
     EXPECT_EQ(reader->prepareGlyph(nullptr, 3, 0x44, 16, 16, nullptr, 0), 1);
     EXPECT_EQ(cachedGlyphs(*reader), (std::set<WORD>{1, 2, 3}));
     // Only the glyph asked for gets its outline record.
@@ -203,7 +197,7 @@ TEST(BuiltFontReader, PreparesACompositeOfACompositeWithEveryComponent) {
 }
 
 TEST(BuiltFontReader, RefusesCompositesThatNameThemselvesOrAnAncestor) {
-    auto reader = readerOf(sfnt::basicTables({kSquare, sfnt::compositeGlyph({1}), sfnt::compositeGlyph({3}),
+    auto reader = readerOf(sfnt::basicTables({sfnt::kSquare, sfnt::compositeGlyph({1}), sfnt::compositeGlyph({3}),
                                               sfnt::compositeGlyph({0, 2})}));
     EXPECT_EQ(reader->prepareGlyph(nullptr, 1, 0, 0, 0, nullptr, 0), 0);
     EXPECT_EQ(reader->prepareGlyph(nullptr, 2, 0, 0, 0, nullptr, 0), 0);
@@ -213,7 +207,7 @@ TEST(BuiltFontReader, RefusesCompositesThatNameThemselvesOrAnAncestor) {
 
 TEST(BuiltFontReader, BoundsTheNestingOfComposites) {
     // Glyph k names glyph k - 1; glyph 0 is simple.
-    std::vector<std::vector<BYTE>> glyphs = {kSquare};
+    std::vector<std::vector<BYTE>> glyphs = {sfnt::kSquare};
     for (unsigned k = 1; k <= 40; ++k)
         glyphs.push_back(sfnt::compositeGlyph({k - 1}));
     auto reader = readerOf(sfnt::basicTables(glyphs));
@@ -228,13 +222,13 @@ TEST(BuiltFontReader, StopsACompositeWalkAtTheEndOfItsData) {
         SCOPED_TRACE(cut);
         std::vector<BYTE> composite = sfnt::compositeGlyph({0, 0});
         composite.resize(cut);
-        auto reader = readerOf(sfnt::basicTables({kSquare, composite}));
+        auto reader = readerOf(sfnt::basicTables({sfnt::kSquare, composite}));
         EXPECT_EQ(reader->prepareGlyph(nullptr, 1, 0, 0, 0, nullptr, 0), 1);
     }
 }
 
 TEST(BuiltFontReader, RefusesADirectoryWhoseRecordsPassTheImage) {
-    std::vector<BYTE> image = sfnt::buildFont(sfnt::basicTables({kSquare}));
+    std::vector<BYTE> image = sfnt::buildFont(sfnt::basicTables({sfnt::kSquare}));
     image[4] = 0x10;  // numTables 4106
     EXPECT_FALSE(ImageFontReader(image).opened());
     EXPECT_FALSE(GSfntDirectory::open(image, DWORD(image.size() - 11)));
@@ -256,7 +250,7 @@ TEST(BuiltFontReader, DirectoryDropsTablesOutsideTheImageAndKeepsTheLaterOfTwins
 }
 
 TEST(BuiltFontReader, AShortOS2AnswersNoDescenderAndNoGlyphs) {
-    Tables tables = sfnt::basicTables({kSquare, kSquare});
+    Tables tables = sfnt::basicTables({sfnt::kSquare, sfnt::kSquare});
     tables["OS/2"] = sfnt::os2(0x20, 0x7E, 60);
     auto reader = readerOf(tables);
     SHORT descender = 0;

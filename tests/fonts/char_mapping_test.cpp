@@ -16,10 +16,8 @@ namespace {
 using Tables = std::map<std::string, std::vector<BYTE>>;
 using sfnt::Segment;
 
-const std::vector<BYTE> kSquare = sfnt::simpleGlyph({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
-
 Tables fontWith(const std::vector<sfnt::Subtable>& subtables, unsigned firstChar = 0x20, unsigned lastChar = 0x7E) {
-    Tables tables = sfnt::basicTables(std::vector<std::vector<BYTE>>(12, kSquare));
+    Tables tables = sfnt::basicTables(std::vector<std::vector<BYTE>>(12, sfnt::kSquare));
     tables["cmap"] = sfnt::cmap(subtables);
     tables["OS/2"] = sfnt::os2(firstChar, lastChar);
     return tables;

@@ -17,11 +17,10 @@
 
 namespace {
 
-const std::vector<BYTE> kSquare = sfnt::simpleGlyph({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
-
 std::vector<std::vector<BYTE>> builtSeeds() {
-    auto composites = sfnt::basicTables({kSquare, kSquare, sfnt::compositeGlyph({1}), sfnt::compositeGlyph({2, 1})});
-    auto shortLoca = sfnt::basicTables({kSquare, {}, kSquare}, 0);
+    auto composites = sfnt::basicTables(
+        {sfnt::kSquare, sfnt::kSquare, sfnt::compositeGlyph({1}), sfnt::compositeGlyph({2, 1})});
+    auto shortLoca = sfnt::basicTables({sfnt::kSquare, {}, sfnt::kSquare}, 0);
     shortLoca["cmap"] = sfnt::cmap({{3, 1, sfnt::format4({{0x41, 0x43, 0, {1, 0, 2}}})},
                                     {3, 4, sfnt::format2(0x20, {1, 2}, 0xA4, 0x40, {2, 1})}});
     shortLoca["GSUB"] = sfnt::Bytes().u32(0x00010000).u16(0).u16(10).u16(24).u16(1).u32(0x76657274).u16(8)
@@ -48,12 +47,12 @@ std::vector<size_t> structuralOffsets(const std::vector<BYTE>& image) {
     return offsets;
 }
 
-void setValue(std::vector<BYTE>& image, size_t at, DWORD value, size_t width) {
+void setBigEndian(std::vector<BYTE>& image, size_t at, DWORD value, size_t width) {
     for (size_t i = 0; i < width && at + i < image.size(); ++i)
         image[at + i] = BYTE(value >> (8 * (width - 1 - i)));
 }
 
-std::vector<BYTE> mutate(std::vector<BYTE> image, const std::vector<size_t>& structure, std::mt19937& random) {
+std::vector<BYTE> mutateFont(std::vector<BYTE> image, const std::vector<size_t>& structure, std::mt19937& random) {
     const int changes = 1 + int(random() % 4);
     for (int c = 0; c < changes && !image.empty(); ++c) {
         switch (random() % 4) {
@@ -63,7 +62,7 @@ std::vector<BYTE> mutate(std::vector<BYTE> image, const std::vector<size_t>& str
         case 1:
         case 2: {
             static constexpr DWORD kValues[] = {0, 0xFFFF, 0xFFFFFFFF, 0x8000, 0x7FFF};
-            setValue(image, structure[random() % structure.size()], kValues[random() % 5], random() % 2 ? 2 : 4);
+            setBigEndian(image, structure[random() % structure.size()], kValues[random() % 5], random() % 2 ? 2 : 4);
             break;
         }
         default:
@@ -84,7 +83,7 @@ TEST(FontMutation, EveryOperationStaysInsideMutatedFonts) {
         const int rounds = seeds[s].size() > 100000 ? 60 : 400;
         for (int round = 0; round < rounds; ++round) {
             SCOPED_TRACE(testing::Message() << "seed font " << s << ", round " << round);
-            exerciseReader(mutate(seeds[s], structure, random), std::uint32_t(random()), 24);
+            exerciseReader(mutateFont(seeds[s], structure, random), std::uint32_t(random()), 24);
         }
     }
 }

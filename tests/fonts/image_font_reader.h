@@ -8,10 +8,16 @@
 
 #include "fonts/sfnt_directory.h"
 #include "fonts/tt_font_file_reader.h"
+#include "framework/services/buffer.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
+
+/// The bytes of a buffer the reader handed out, none for no buffer.
+inline std::vector<BYTE> bufferBytes(const GBuffer* buffer) {
+    return buffer ? std::vector<BYTE>(buffer->data(), buffer->data() + buffer->length()) : std::vector<BYTE>();
+}
 
 class ImageFontReader : public GTTFontFileReader {
     PD_PERSISTENT_CLASS(ImageFontReader, GTTFontFileReader, 30860)

@@ -37,7 +37,7 @@ void addDirectory(const std::vector<BYTE>& image, size_t directory, std::vector<
 
 /// Where a changed value sends the collection search and the reader
 /// furthest.
-std::vector<size_t> structuralOffsets(const std::vector<BYTE>& image) {
+std::vector<size_t> collectionStructuralOffsets(const std::vector<BYTE>& image) {
     std::vector<size_t> offsets;
     GByteCursor in(image);
     if (in.be32() != sfntTag("ttcf")) {
@@ -53,12 +53,12 @@ std::vector<size_t> structuralOffsets(const std::vector<BYTE>& image) {
     return offsets;
 }
 
-void setValue(std::vector<BYTE>& image, size_t at, DWORD value, size_t width) {
+void setCollectionValue(std::vector<BYTE>& image, size_t at, DWORD value, size_t width) {
     for (size_t i = 0; i < width && at + i < image.size(); ++i)
         image[at + i] = BYTE(value >> (8 * (width - 1 - i)));
 }
 
-std::vector<BYTE> mutate(std::vector<BYTE> image, const std::vector<size_t>& structure, std::mt19937& random) {
+std::vector<BYTE> mutateCollection(std::vector<BYTE> image, const std::vector<size_t>& structure, std::mt19937& random) {
     const int changes = 1 + int(random() % 3);
     for (int c = 0; c < changes && !image.empty(); ++c) {
         switch (random() % 5) {
@@ -70,7 +70,7 @@ std::vector<BYTE> mutate(std::vector<BYTE> image, const std::vector<size_t>& str
             break;
         default: {
             static constexpr DWORD kValues[] = {0, 0xFFFF, 0xFFFFFFFF, 0x8000, 0x7FFF};
-            setValue(image, structure[random() % structure.size()], kValues[random() % 5], random() % 2 ? 2 : 4);
+            setCollectionValue(image, structure[random() % structure.size()], kValues[random() % 5], random() % 2 ? 2 : 4);
         }
         }
     }
@@ -89,12 +89,12 @@ TEST(WindowsFontMutation, EveryOperationStaysInsideDamagedImagesAndCollections) 
     };
     std::mt19937 random(20261213);
     for (const Seed& seed : seeds) {
-        const std::vector<size_t> structure = structuralOffsets(seed.image);
+        const std::vector<size_t> structure = collectionStructuralOffsets(seed.image);
         ASSERT_GT(structure.size(), 20u);
         exerciseWindowsReader(seed.image, seed.face, 1, 16);
         for (int round = 0; round < seed.rounds; ++round) {
             SCOPED_TRACE(round);
-            exerciseWindowsReader(mutate(seed.image, structure, random), seed.face, std::uint32_t(random()), 12);
+            exerciseWindowsReader(mutateCollection(seed.image, structure, random), seed.face, std::uint32_t(random()), 12);
         }
     }
 }

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr DWORD kCodeTypes[] = {1, 3, 4, 16, 17, 18, 20, 22, 23};
+constexpr DWORD kImageCodeTypes[] = {1, 3, 4, 16, 17, 18, 20, 22, 23};
 
-void exerciseTables(ImageFontReader& reader) {
+void exerciseImageTables(ImageFontReader& reader) {
     reader.hasRequiredTables(nullptr);
     for (DWORD index = 0; index < kKnownTableCount; ++index) {
         reader.tableLengthAt(nullptr, index);
@@ -27,7 +27,7 @@ void exerciseTables(ImageFontReader& reader) {
     reader.headBoundingBox(nullptr, box);
 }
 
-void exerciseGlyph(ImageFontReader& reader, DWORD glyph, DWORD code, DWORD codeType) {
+void exerciseImageGlyph(ImageFontReader& reader, DWORD glyph, DWORD code, DWORD codeType) {
     WORD advance = 0;
     SHORT bearing = 0;
     reader.horizontalMetrics(nullptr, glyph, advance, bearing);
@@ -49,12 +49,12 @@ void exerciseReader(const std::vector<BYTE>& image, std::uint32_t seed, int samp
         ImageFontReader reader(shared, mayCache);
         if (!reader.opened())
             return;
-        exerciseTables(reader);
+        exerciseImageTables(reader);
         WORD count = 0;
         reader.numGlyphs(nullptr, count);
         for (int i = 0; i < samples; ++i) {
             const auto [glyph, code] = drawGlyphSample(random, i, count);
-            exerciseGlyph(reader, glyph, code, kCodeTypes[random() % std::size(kCodeTypes)]);
+            exerciseImageGlyph(reader, glyph, code, kImageCodeTypes[random() % std::size(kImageCodeTypes)]);
         }
         reader.preloadTables(nullptr, 17);
         storeAndRestore(reader);

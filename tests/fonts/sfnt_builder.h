@@ -55,6 +55,8 @@ std::vector<BYTE> cmap(const std::vector<Subtable>& subtables);
 
 /// A simple glyph of one contour through the points (all on the curve).
 std::vector<BYTE> simpleGlyph(const std::vector<std::pair<int, int>>& points);
+/// A 100-unit square, the glyph the built fonts hold most.
+inline const std::vector<BYTE> kSquare = simpleGlyph({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
 /// A composite glyph of the components, each placed at byte offsets.
 std::vector<BYTE> compositeGlyph(const std::vector<unsigned>& components);
 /// `glyf` and `loca` of the glyphs; each glyph is padded to an even length.

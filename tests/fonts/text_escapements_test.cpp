@@ -21,7 +21,7 @@ GArrayHolder<SHORT> ownedArray(const std::vector<SHORT>& values) {
     return holder;
 }
 
-std::vector<SHORT> valuesOf(const SHORT* data, DWORD count) {
+std::vector<SHORT> advancesOf(const SHORT* data, DWORD count) {
     return data ? std::vector<SHORT>(data, data + count) : std::vector<SHORT>();
 }
 
@@ -44,8 +44,8 @@ TEST(TextEscapements, TurnAdvancesAlongTheBaselineAngle) {
         const std::vector<SHORT> advances = c.degrees == 45 ? std::vector<SHORT>{10, 10} : std::vector<SHORT>{10, -3};
         const GTextEscapements steps(GAngle(c.degrees), ownedArray(advances));
         EXPECT_EQ(steps.count(), 2);
-        EXPECT_EQ(valuesOf(steps.xAdvances(), steps.count()), c.x);
-        EXPECT_EQ(valuesOf(steps.yAdvances(), steps.count()), c.y);
+        EXPECT_EQ(advancesOf(steps.xAdvances(), steps.count()), c.x);
+        EXPECT_EQ(advancesOf(steps.yAdvances(), steps.count()), c.y);
     }
 }
 
@@ -81,7 +81,7 @@ TEST(TextEscapements, SettingAValueMakesAnArrayOnlyWhenNeeded) {
     steps.setXAdvanceAt(1, 0);
     EXPECT_EQ(steps.xAdvances(), nullptr);
     steps.setXAdvanceAt(1, 9);
-    EXPECT_EQ(valuesOf(steps.xAdvances(), 3), (std::vector<SHORT>{0, 9, 0}));
+    EXPECT_EQ(advancesOf(steps.xAdvances(), 3), (std::vector<SHORT>{0, 9, 0}));
     steps.setXAdvanceAt(3, 5);  // past the array: ignored
     EXPECT_EQ(steps.xAdvanceAt(3), 0);
 

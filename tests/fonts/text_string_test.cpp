@@ -20,7 +20,7 @@ protected:
     void advance() override { ++fNextCode; }
 };
 
-GTextString wideText(std::vector<WORD> codes, LONG type) {
+GTextString wideTextOf(std::vector<WORD> codes, LONG type) {
     WORD* data = new WORD[codes.size()];
     std::copy(codes.begin(), codes.end(), data);
     GArrayHolder<WORD> holder;
@@ -79,7 +79,7 @@ TEST_F(TextConversion, FollowsTheSixRulesInOrder) {
         CountingAllocator allocator;
         const GTextString source =
             c.bytes ? byteText(std::vector<BYTE>(c.source.begin(), c.source.end()), c.sourceType)
-                    : wideText(c.source, c.sourceType);
+                    : wideTextOf(c.source, c.sourceType);
         const GTextString converted(source, c.targetType, &allocator);
         EXPECT_EQ(converted.length(), source.length());
         EXPECT_EQ(converted.codeType(), c.targetType);
@@ -89,7 +89,7 @@ TEST_F(TextConversion, FollowsTheSixRulesInOrder) {
 }
 
 TEST_F(TextConversion, EmptyTextConvertsToEmptyText) {
-    const GTextString converted(wideText({}, 16), 4, nullptr);
+    const GTextString converted(wideTextOf({}, 16), 4, nullptr);
     EXPECT_EQ(converted.length(), 0);
     EXPECT_EQ(converted.bytes(), nullptr);
     EXPECT_EQ(converted.codeAt(0), 0);
@@ -110,17 +110,17 @@ TEST(TextString, BorrowedCodesBecomeOwnedAndCopiesOwnTheirs) {
 }
 
 TEST(TextString, EqualityLooksAtEveryField) {
-    const GTextString text = wideText({1, 2}, 16);
-    EXPECT_TRUE(wideText({1, 2}, 16).equalContents(&text));
-    EXPECT_FALSE(wideText({1, 3}, 16).equalContents(&text));
-    EXPECT_FALSE(wideText({1, 2}, 17).equalContents(&text));
+    const GTextString text = wideTextOf({1, 2}, 16);
+    EXPECT_TRUE(wideTextOf({1, 2}, 16).equalContents(&text));
+    EXPECT_FALSE(wideTextOf({1, 3}, 16).equalContents(&text));
+    EXPECT_FALSE(wideTextOf({1, 2}, 17).equalContents(&text));
     EXPECT_FALSE(byteText({1, 2}, 16).equalContents(&text));
     EXPECT_FALSE(GTextString(GArrayHolder<WORD>(), 2, 16).equalContents(&text));
 }
 
 TEST(TextString, RoundTripsEqualInEveryMediumAndStoresItsSize) {
-    const GTextString samples[] = {wideText({0x41, 0x3042, 0xFFFF}, 16), byteText({0, 0x7F, 0xFF}, 4),
-                                   wideText({}, 1)};
+    const GTextString samples[] = {wideTextOf({0x41, 0x3042, 0xFFFF}, 16), byteText({0, 0x7F, 0xFF}, 4),
+                                   wideTextOf({}, 1)};
     for (const GTextString& text : samples) {
         expectSizeIsBytesWritten(text);
         for (const Medium& medium : kMedia) {
@@ -133,14 +133,14 @@ TEST(TextString, RoundTripsEqualInEveryMediumAndStoresItsSize) {
 }
 
 TEST(TextString, StoredImageIsFieldByField) {
-    GTextString text = wideText({0x3042, 0x41}, 16);
+    GTextString text = wideTextOf({0x3042, 0x41}, 16);
     text.setStamp(77);
     const auto expected = objectHead(802, 0) + bytesOf(DWORD{1}, WORD{2}, LONG{2}, LONG{16}, WORD{0x3042}, WORD{0x41});
     EXPECT_EQ(storeToBytes(&text), expected);
 }
 
 TEST(TextString, DamagedImagesFailCleanly) {
-    const auto image = storeToBytes(&static_cast<const GTextString&>(wideText({1, 2, 3}, 16)));
+    const auto image = storeToBytes(&static_cast<const GTextString&>(wideTextOf({1, 2, 3}, 16)));
     expectEveryCutFails<GTextString>(image);
     const auto head = objectHead(802, 0);
     EXPECT_EQ(restoreFromBytes<GTextString>(head + bytesOf(DWORD{2}, WORD{1}, LONG{1}, LONG{4}, BYTE{1})), nullptr);

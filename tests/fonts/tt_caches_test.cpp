@@ -24,10 +24,6 @@ std::unique_ptr<GBuffer> owned(std::vector<BYTE> bytes) {
     return std::make_unique<GBuffer>(data, DWORD(bytes.size()), true);
 }
 
-std::vector<BYTE> bufferBytes(const GBuffer* buffer) {
-    return buffer ? std::vector<BYTE>(buffer->data(), buffer->data() + buffer->length()) : std::vector<BYTE>();
-}
-
 TEST(GlyphCache, KeepsDataThenOutlineInOneNodeAndCountsBoth) {
     auto reader = std::make_unique<ImageFontReader>();
     reader->cacheGlyph(7, owned({1, 2, 3}), nullptr);
@@ -143,10 +139,9 @@ TEST(CachedStoredForms, FailCleanlyAtEveryTruncation) {
     }
 }
 
-const std::vector<BYTE> kSquare = sfnt::simpleGlyph({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
-
 TEST(ReaderWithCaches, RoundTripsEqualAndReadsFromTheRestoredCaches) {
-    ImageFontReader reader(sfnt::buildFont(sfnt::basicTables({kSquare, kSquare, sfnt::compositeGlyph({1})})));
+    ImageFontReader reader(
+        sfnt::buildFont(sfnt::basicTables({sfnt::kSquare, sfnt::kSquare, sfnt::compositeGlyph({1})})));
     reader.preloadTables(nullptr, 0);
     reader.prepareGlyph(nullptr, 2, 0x43, 16, 16, nullptr, 0);
     WORD count = 0;

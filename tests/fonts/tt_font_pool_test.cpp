@@ -46,7 +46,7 @@ std::vector<BYTE> ownOutline(const EngineFont& font, DWORD glyph) {
     return record;
 }
 
-std::vector<BYTE> bytesOf(const GBuffer& buffer) {
+std::vector<BYTE> outlineBytes(const GBuffer& buffer) {
     return std::vector<BYTE>(buffer.data(), buffer.data() + buffer.length());
 }
 
@@ -149,12 +149,12 @@ TEST_F(TTFontPool, EachSimulatedStyleOfAFaceGetsItsOwnOutlines) {
                     std::unique_ptr<GBuffer> outline;
                     ASSERT_GT(handle.loadGlyphData(f, 1, glyph, character, outline, 0, kUnicodeCodes, &description), 0u);
                     EXPECT_GT(fontObjectCalls(font->object()), callsBefore) << "drawn by another realisation";
-                    EXPECT_EQ(bytesOf(*outline), ownOutline(*font, glyph));
+                    EXPECT_EQ(outlineBytes(*outline), ownOutline(*font, glyph));
 
                     const ULONG callsCached = fontObjectCalls(font->object());
                     std::unique_ptr<GBuffer> again;
                     ASSERT_GT(handle.loadGlyphData(f, 1, glyph, character, again, 0, kUnicodeCodes, &description), 0u);
-                    EXPECT_EQ(bytesOf(*again), bytesOf(*outline));
+                    EXPECT_EQ(outlineBytes(*again), outlineBytes(*outline));
                     EXPECT_EQ(fontObjectCalls(font->object()), callsCached) << "not from the cache";
                 }
             }

@@ -33,7 +33,7 @@ std::unique_ptr<GState> sampleState() {
     return state;
 }
 
-std::vector<std::uint8_t> savedGuts(const MPersistent& object) {
+std::vector<std::uint8_t> savedStateGuts(const MPersistent& object) {
     RWMemoryBuffer buffer;
     RWbostream out(buffer);
     object.saveGuts(out);
@@ -78,7 +78,7 @@ TEST(StatePersistence, StoredSizeIsTheNumberOfBytesWritten) {
     for (const MPersistent* object : std::initializer_list<const MPersistent*>{
              &emptyState, &emptyBundle, &bundle, &pen, state.get()}) {
         SCOPED_TRACE(object->isA());
-        EXPECT_EQ(object->binaryStoreSize(), savedGuts(*object).size());
+        EXPECT_EQ(object->binaryStoreSize(), savedStateGuts(*object).size());
         EXPECT_EQ(rwStoreSize(object), storeToBytes(object).size());
     }
 }
@@ -101,7 +101,7 @@ TEST(StatePersistence, AnyClassVersionOfTheStateTheBundleAndTheDrawingBaseIsTake
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.object->isA());
-        auto bytes = savedGuts(*c.object);
+        auto bytes = savedStateGuts(*c.object);
         for (std::uint32_t offset : c.versionOffsets) {
             const DWORD version = 7;
             ASSERT_LE(offset + sizeof version, bytes.size());

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr std::string_view kUel = "\x1B%-12345X";
+constexpr std::string_view kAbortUel = "\x1B%-12345X";
 
 /// A document of `pages` numbered pages (page n has a bar and n marks)
 /// under `settings`, abandoned after its last page.
@@ -43,7 +43,7 @@ std::string abandonedJob(const std::string& settings, int pages) {
 
 /// How a printer reads a played job: what is wrong with its stream (empty
 /// when nothing is) and how many sheets it prints.
-struct ReadJob {
+struct ReadAbortJob {
     std::string fault;
     int sheets = 0;
 };
@@ -57,13 +57,13 @@ struct Framed {
 Framed framed(std::string_view bytes) {
     const size_t enter = bytes.find("@PJL ENTER LANGUAGE=");
     const size_t bodyStart = enter == std::string_view::npos ? enter : bytes.find("\r\n", enter);
-    const size_t footer = bytes.rfind(std::string(kUel) + "@PJL EOJ");
+    const size_t footer = bytes.rfind(std::string(kAbortUel) + "@PJL EOJ");
     if (bodyStart == std::string_view::npos || footer == std::string_view::npos || footer < bodyStart)
         return {};
     return {bytes.substr(0, bodyStart + 2), bytes.substr(bodyStart + 2, footer - bodyStart - 2), bytes.substr(footer)};
 }
 
-ReadJob readPcl5eJob(const Framed& job) {
+ReadAbortJob readPcl5eJob(const Framed& job) {
     const PclReadResult read = readPcl5e(job.body);
     if (!read.ok)
         return {"PCL 5e: " + read.error + " at " + std::to_string(read.errorAt)};
@@ -75,7 +75,7 @@ ReadJob readPcl5eJob(const Framed& job) {
     return {"", static_cast<int>(sheets)};
 }
 
-ReadJob readXLJob(const Framed& job) {
+ReadAbortJob readXLJob(const Framed& job) {
     const XLReadResult read = readXL(std::span(reinterpret_cast<const uint8_t*>(job.body.data()), job.body.size()));
     if (!read.fault.empty())
         return {"PCL XL: " + read.fault + " at " + std::to_string(read.faultOffset)};
@@ -88,7 +88,7 @@ ReadJob readXLJob(const Framed& job) {
     return {"", static_cast<int>(sheets)};
 }
 
-ReadJob readPostScriptJob(const std::string& bytes) {
+ReadAbortJob readPostScriptJob(const std::string& bytes) {
     if (const std::string dsc = dscFault(postScriptOf(bytes)); !dsc.empty())
         return {"PostScript: " + dsc};
     const GhostscriptRun run = runJob(bytes);
@@ -147,11 +147,11 @@ TEST_F(HostAbort, AnAbandonedJobPrintsItsFinishedSheetsAloneAndEndsItsStreamWhol
                     EXPECT_EQ(sheets, 0) << "a job that sent nothing";
                     continue;
                 }
-                EXPECT_TRUE(std::string_view(played.bytes).ends_with(kUel)) << "the universal exit last";
+                EXPECT_TRUE(std::string_view(played.bytes).ends_with(kAbortUel)) << "the universal exit last";
                 const Framed parts = framed(played.bytes);
                 EXPECT_EQ(pjlFramingFault(parts.header, parts.footer), "");
                 const std::string_view language(printer);
-                const ReadJob read = language.ends_with("XL")   ? readXLJob(parts)
+                const ReadAbortJob read = language.ends_with("XL")   ? readXLJob(parts)
                                      : language.ends_with("PS") ? readPostScriptJob(played.bytes)
                                                                 : readPcl5eJob(parts);
                 EXPECT_EQ(read.fault, "");

@@ -11,6 +11,7 @@
 #include "platform/win32/code_pages.h"
 #include "platform/win32/local_time.h"
 #include "tests/host/played_job.h"
+#include "tests/host/shipped_jobs.h"
 #include "tests/pclxl/xl_image_blocks.h"
 #include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
@@ -39,18 +40,11 @@ namespace {
 
 constexpr const char* kLaser = "Office Laser";
 constexpr const char* kLaserXL = "Office Laser XL";
-constexpr const char* kLaserPS = "Office Laser PS";
+constexpr const char* kBandLaserPS = "Office Laser PS";
 /// GL/2 plotter units per device pixel at 600 dpi.
 constexpr double kPlotterUnits = 1016.0 / 600.0;
 /// Where the GL/2 picture frame's origin lies: the printable corner.
 constexpr double kPrintableCorner = 100;
-
-std::string shippedJob(const std::string& name) {
-    std::ifstream file(std::string(kSourceDir) + "/host/jobs/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 /// The script with `lines` added after its document line.
 std::string withLines(std::string script, const std::string& lines) {
@@ -58,11 +52,11 @@ std::string withLines(std::string script, const std::string& lines) {
     return script.insert(at + 1, lines);
 }
 
-std::string pclPart(const std::string& bytes) {
+std::string bandPclPart(const std::string& bytes) {
     return languagePart(bytes, "@PJL ENTER LANGUAGE=PCL\r\n");
 }
 
-struct Box {
+struct BandBox {
     double left = 0;
     double top = 0;
     double right = 0;
@@ -72,16 +66,16 @@ struct Box {
     double height() const { return bottom - top; }
 };
 
-std::ostream& operator<<(std::ostream& out, const Box& box) {
+std::ostream& operator<<(std::ostream& out, const BandBox& box) {
     return out << "(" << box.left << ", " << box.top << ") - (" << box.right << ", " << box.bottom << ")";
 }
 
-bool near(const Box& a, const Box& b, double tolerance) {
+bool near(const BandBox& a, const BandBox& b, double tolerance) {
     return std::abs(a.left - b.left) <= tolerance && std::abs(a.top - b.top) <= tolerance &&
            std::abs(a.right - b.right) <= tolerance && std::abs(a.bottom - b.bottom) <= tolerance;
 }
 
-std::vector<double> numbersOf(const std::string& parameters) {
+std::vector<double> bandNumbersOf(const std::string& parameters) {
     std::vector<double> numbers;
     std::istringstream in(parameters);
     for (std::string field; std::getline(in, field, ',');) {
@@ -96,8 +90,8 @@ std::vector<double> numbersOf(const std::string& parameters) {
 /// PD and the polylines' points) and each relative rectangle (RR) through
 /// the scaling in force (SC, point-factor: x grows right, y down from the
 /// printable corner).
-std::vector<std::vector<Box>> vectorMarks(const PclReadResult& read) {
-    std::vector<std::vector<Box>> sides{{}};
+std::vector<std::vector<BandBox>> vectorMarks(const PclReadResult& read) {
+    std::vector<std::vector<BandBox>> sides{{}};
     std::vector<double> scaling{0, kPlotterUnits, 0, -kPlotterUnits, 2};
     double penX = 0, penY = 0;
     size_t fill = 0;
@@ -114,7 +108,7 @@ std::vector<std::vector<Box>> vectorMarks(const PclReadResult& read) {
             continue;
         const bool numeric = token.mnemonic == "SC" || token.mnemonic == "PA" || token.mnemonic == "PU" ||
                              token.mnemonic == "PD" || token.mnemonic == "RR";
-        const std::vector<double> numbers = numeric ? numbersOf(token.parameters) : std::vector<double>{};
+        const std::vector<double> numbers = numeric ? bandNumbersOf(token.parameters) : std::vector<double>{};
         if (token.mnemonic == "SC" && numbers.size() == 5) {
             scaling = numbers;
         } else if ((token.mnemonic == "PA" || token.mnemonic == "PU" || token.mnemonic == "PD") &&
@@ -133,7 +127,7 @@ std::vector<std::vector<Box>> vectorMarks(const PclReadResult& read) {
                 continue;
             const auto [x0, y0] = device(penX, penY);
             const auto [x1, y1] = device(penX + numbers[0], penY + numbers[1]);
-            sides.back().push_back(Box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
+            sides.back().push_back(BandBox{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
         }
     }
     sides.pop_back();
@@ -155,7 +149,7 @@ size_t formFeeds(const PclReadResult& read) {
 /// ink), `xOrigin` added to their x: the connected areas of ink whose every
 /// pixel lies in runs of at least 5 across and 5 down and that fill their
 /// box.
-std::vector<Box> solidMarks(const std::vector<std::vector<unsigned char>>& ink, double xOrigin) {
+std::vector<BandBox> solidMarks(const std::vector<std::vector<unsigned char>>& ink, double xOrigin) {
     const size_t height = ink.size();
     const size_t width = height ? ink[0].size() : 0;
     std::vector<std::vector<unsigned char>> solid(height, std::vector<unsigned char>(width, 0));
@@ -182,7 +176,7 @@ std::vector<Box> solidMarks(const std::vector<std::vector<unsigned char>>& ink, 
             y = end == y ? y + 1 : end;
         }
     }
-    std::vector<Box> marks;
+    std::vector<BandBox> marks;
     std::vector<std::pair<size_t, size_t>> stack;
     for (size_t y = 0; y < height; ++y) {
         for (size_t x = 0; x < width; ++x) {
@@ -212,7 +206,7 @@ std::vector<Box> solidMarks(const std::vector<std::vector<unsigned char>>& ink, 
             }
             const double area = static_cast<double>(right - left + 1) * static_cast<double>(bottom - top + 1);
             if (right - left >= 8 && bottom - top >= 8 && count >= 0.97 * area)
-                marks.push_back(Box{static_cast<double>(left) + xOrigin, static_cast<double>(top),
+                marks.push_back(BandBox{static_cast<double>(left) + xOrigin, static_cast<double>(top),
                                     static_cast<double>(right + 1) + xOrigin, static_cast<double>(bottom + 1)});
         }
     }
@@ -222,7 +216,7 @@ std::vector<Box> solidMarks(const std::vector<std::vector<unsigned char>>& ink, 
 /// The solid black rectangles of one sheet's band images, in device pixels
 /// of its logical page (the raster's x counts from the printable corner's
 /// x, 100).
-std::vector<Box> rasterMarks(const PclReadResult& read, size_t sheet, size_t width, size_t height) {
+std::vector<BandBox> rasterMarks(const PclReadResult& read, size_t sheet, size_t width, size_t height) {
     PclReadResult one;
     for (const PclRaster& raster : read.rasters) {
         if (raster.page == sheet)
@@ -234,11 +228,11 @@ std::vector<Box> rasterMarks(const PclReadResult& read, size_t sheet, size_t wid
 /// Every box of `expected` has one of `got` within `tolerance` pixels, and
 /// `got` holds no further box: a message naming what is missing or extra,
 /// empty when none is.
-std::string compareMarks(const std::vector<Box>& expected, const std::vector<Box>& got, double tolerance) {
+std::string compareMarks(const std::vector<BandBox>& expected, const std::vector<BandBox>& got, double tolerance) {
     std::ostringstream fault;
     std::vector<bool> used(got.size(), false);
-    for (const Box& box : expected) {
-        const auto found = std::find_if(got.begin(), got.end(), [&](const Box& candidate) {
+    for (const BandBox& box : expected) {
+        const auto found = std::find_if(got.begin(), got.end(), [&](const BandBox& candidate) {
             return !used[static_cast<size_t>(&candidate - got.data())] && near(box, candidate, tolerance);
         });
         if (found == got.end())
@@ -337,7 +331,7 @@ protected:
         const PlayedJob played = play(script, kLaser);
         EXPECT_EQ(played.exitCode, 0) << played.errors;
         EXPECT_EQ(played.errors.find("FALSE"), std::string::npos) << played.errors;
-        PclReadResult read = readPcl5e(pclPart(played.bytes));
+        PclReadResult read = readPcl5e(bandPclPart(played.bytes));
         EXPECT_TRUE(read.ok) << read.error << " at " << read.errorAt;
         return read;
     }
@@ -431,7 +425,7 @@ TEST_F(HostBandJobs, BandsOfAScaledPagePrintTheirMarksWhereTheVectorPagePutsThem
         {"scale 50", withLines(kMarkedPage, "scale 50\n")}, {"nup.job", shippedJob("nup.job")}};
     for (const auto& [name, script] : jobs) {
         SCOPED_TRACE(name);
-        const std::vector<std::vector<Box>> expected = vectorMarks(play5e(withLines(script, "render vector\n")));
+        const std::vector<std::vector<BandBox>> expected = vectorMarks(play5e(withLines(script, "render vector\n")));
         ASSERT_FALSE(expected.empty());
         for (const char* mode : {"graphics", "all", "whole"}) {
             SCOPED_TRACE(mode);
@@ -464,7 +458,7 @@ namespace {
 /// of a PostScript job at 300 dpi, in its pixels from the sheet's corner:
 /// only near-black pixels count as ink, so a grey field is no mark, flat
 /// or dithered.
-std::vector<Box> printedMarks(const PlayedJob& played) {
+std::vector<BandBox> printedMarks(const PlayedJob& played) {
     std::string fault;
     const GreyPage page = renderGreyPage(played.bytes, 300, fault);
     EXPECT_EQ(fault, "");
@@ -489,13 +483,13 @@ TEST_F(HostBandJobs, PostScriptBandsOfAScaledPagePrintTheirMarksWhereTheVectorPa
                                                                 {"booklet.job", shippedJob("booklet.job")}};
     for (const auto& [name, script] : jobs) {
         SCOPED_TRACE(name);
-        const PlayedJob vector = play(withLines(script, "render vector\n"), kLaserPS);
+        const PlayedJob vector = play(withLines(script, "render vector\n"), kBandLaserPS);
         ASSERT_EQ(vector.exitCode, 0) << vector.errors;
-        const std::vector<Box> expected = printedMarks(vector);
+        const std::vector<BandBox> expected = printedMarks(vector);
         ASSERT_FALSE(expected.empty());
         for (const char* mode : {"graphics", "all"}) {
             SCOPED_TRACE(mode);
-            const PlayedJob banded = play(withLines(script, std::string("render ") + mode + "\n"), kLaserPS);
+            const PlayedJob banded = play(withLines(script, std::string("render ") + mode + "\n"), kBandLaserPS);
             ASSERT_EQ(banded.exitCode, 0) << banded.errors;
             EXPECT_EQ(compareMarks(expected, printedMarks(banded), 2.0), "");
         }
@@ -507,22 +501,22 @@ namespace {
 /// A landscape Letter sheet side at 600 dpi from its printable corner (100,
 /// 100): two cells of (6400 - 30) / 2 side by side, 30 pixels apart.
 constexpr double kHalfWidth = (6400.0 - 30.0) / 2;
-const Box kLeftHalf{kPrintableCorner, kPrintableCorner, kPrintableCorner + kHalfWidth, kPrintableCorner + 4900};
-const Box kRightHalf{kPrintableCorner + kHalfWidth + 30, kPrintableCorner, kPrintableCorner + 6400,
+const BandBox kLeftHalf{kPrintableCorner, kPrintableCorner, kPrintableCorner + kHalfWidth, kPrintableCorner + 4900};
+const BandBox kRightHalf{kPrintableCorner + kHalfWidth + 30, kPrintableCorner, kPrintableCorner + 6400,
                      kPrintableCorner + 4900};
 
-bool inside(const Box& box, const Box& cell, double tolerance) {
+bool insideCell(const BandBox& box, const BandBox& cell, double tolerance) {
     return box.left >= cell.left - tolerance && box.top >= cell.top - tolerance &&
            box.right <= cell.right + tolerance && box.bottom <= cell.bottom + tolerance;
 }
 
 /// The marks of a side in each half; a mark in neither counts in neither.
-std::pair<size_t, size_t> marksByHalf(const std::vector<Box>& side, std::string& strays) {
+std::pair<size_t, size_t> marksByHalf(const std::vector<BandBox>& side, std::string& strays) {
     size_t left = 0, right = 0;
-    for (const Box& mark : side) {
-        if (inside(mark, kLeftHalf, 2))
+    for (const BandBox& mark : side) {
+        if (insideCell(mark, kLeftHalf, 2))
             ++left;
-        else if (inside(mark, kRightHalf, 2))
+        else if (insideCell(mark, kRightHalf, 2))
             ++right;
         else
             strays += "outside both halves: " + (std::ostringstream() << mark).str() + "; ";
@@ -550,7 +544,7 @@ TEST_F(HostBandJobs, ABookletWithScaleFitOrNupKeepsEachPageInItsOwnHalf) {
             ASSERT_EQ(formFeeds(read), sides.size());
             for (size_t side = 0; side < sides.size(); ++side) {
                 SCOPED_TRACE(side);
-                const std::vector<Box> marks = std::string(mode) == "vector"
+                const std::vector<BandBox> marks = std::string(mode) == "vector"
                                                    ? vectorMarks(read)[side]
                                                    : rasterMarks(read, side, 6500, kSheetWidth + 100);
                 std::string strays;
@@ -577,13 +571,13 @@ std::vector<std::vector<unsigned char>> sampleInk(const PclReadResult& read) {
 }
 
 /// The box of the ink inside `window` (script coordinates).
-Box inkBox(const std::vector<std::vector<unsigned char>>& ink, const Box& window) {
-    Box box{window.right, window.bottom, window.left, window.top};
+BandBox bandInkBox(const std::vector<std::vector<unsigned char>>& ink, const BandBox& window) {
+    BandBox box{window.right, window.bottom, window.left, window.top};
     for (auto y = static_cast<size_t>(window.top); y < static_cast<size_t>(window.bottom); ++y) {
         for (auto x = static_cast<size_t>(window.left); x < static_cast<size_t>(window.right); ++x) {
             if (!ink[y][x])
                 continue;
-            box = Box{std::min(box.left, double(x)), std::min(box.top, double(y)), std::max(box.right, double(x + 1)),
+            box = BandBox{std::min(box.left, double(x)), std::min(box.top, double(y)), std::max(box.right, double(x + 1)),
                       std::max(box.bottom, double(y + 1))};
         }
     }
@@ -592,7 +586,7 @@ Box inkBox(const std::vector<std::vector<unsigned char>>& ink, const Box& window
 
 /// Rows (or columns) of the window whose every pixel is ink: the lines of a
 /// hatch, which a flat grey never has.
-size_t solidLines(const std::vector<std::vector<unsigned char>>& ink, const Box& window, bool rows) {
+size_t solidLines(const std::vector<std::vector<unsigned char>>& ink, const BandBox& window, bool rows) {
     size_t lines = 0;
     const auto first = static_cast<size_t>(rows ? window.top : window.left);
     const auto last = static_cast<size_t>(rows ? window.bottom : window.right);
@@ -608,7 +602,7 @@ size_t solidLines(const std::vector<std::vector<unsigned char>>& ink, const Box&
 }
 
 /// The places in the window where a `side` x `side` square is all white.
-size_t whiteSquares(const std::vector<std::vector<unsigned char>>& ink, const Box& window, size_t side) {
+size_t whiteSquares(const std::vector<std::vector<unsigned char>>& ink, const BandBox& window, size_t side) {
     size_t squares = 0;
     for (auto y = static_cast<size_t>(window.top); y + side <= static_cast<size_t>(window.bottom); ++y) {
         for (auto x = static_cast<size_t>(window.left); x + side <= static_cast<size_t>(window.right); ++x) {
@@ -636,16 +630,16 @@ TEST_F(HostBandJobs, TheBandedSamplePagePrintsItsHatchPatternAndDashesAsTheVecto
         const auto ink = sampleInk(play5e(withLines(sampleScript(), std::string("render ") + mode + "\n")));
         // rect 300 300 1200 600, ellipse 1500 300 2100 700, the path 300 1400
         // to 1425 1900 stroked 4 wide.
-        EXPECT_TRUE(near(inkBox(ink, Box{280, 280, 1220, 620}), Box{300, 300, 1200, 600}, 2))
-            << inkBox(ink, Box{280, 280, 1220, 620});
-        EXPECT_TRUE(near(inkBox(ink, Box{1480, 280, 2120, 720}), Box{1500, 300, 2100, 700}, 2))
-            << inkBox(ink, Box{1480, 280, 2120, 720});
-        const Box hatched{1700, 400, 1900, 600};
+        EXPECT_TRUE(near(bandInkBox(ink, BandBox{280, 280, 1220, 620}), BandBox{300, 300, 1200, 600}, 2))
+            << bandInkBox(ink, BandBox{280, 280, 1220, 620});
+        EXPECT_TRUE(near(bandInkBox(ink, BandBox{1480, 280, 2120, 720}), BandBox{1500, 300, 2100, 700}, 2))
+            << bandInkBox(ink, BandBox{1480, 280, 2120, 720});
+        const BandBox hatched{1700, 400, 1900, 600};
         EXPECT_GE(solidLines(ink, hatched, true), 4u) << "the cross's rows";
         EXPECT_GE(solidLines(ink, hatched, false), 4u) << "the cross's columns";
         // The pattern's white pixels, grown with the resolution as the
         // vector page grows them, leave white squares no dither has.
-        EXPECT_GE(whiteSquares(ink, Box{500, 1500, 1000, 1800}, 4), 20u) << "the pattern's white pixels";
+        EXPECT_GE(whiteSquares(ink, BandBox{500, 1500, 1000, 1800}, 4), 20u) << "the pattern's white pixels";
         // line 300 800 2100 800 width 1 dash 3 1: dashes with gaps between.
         size_t gaps = 0;
         bool inGap = false;
@@ -709,7 +703,7 @@ class HostBandJobsTable : public HostBandJobs, public ::testing::WithParamInterf
 // printer's job runs cleanly in Ghostscript with its pages.
 TEST_P(HostBandJobsTable, PrintsItsSheetsOnEveryPrinterAndRendering) {
     const TableJob& job = GetParam();
-    std::vector<std::vector<Box>> vectorPage;
+    std::vector<std::vector<BandBox>> vectorPage;
     for (const char* mode : {"vector", "graphics", "all", "whole"}) {
         SCOPED_TRACE(mode);
         const std::string script = withLines(job.script, std::string("render ") + mode + "\n");
@@ -719,7 +713,7 @@ TEST_P(HostBandJobsTable, PrintsItsSheetsOnEveryPrinterAndRendering) {
             vectorPage = vectorMarks(read);
             if (!job.marksPerSheet.empty()) {
                 std::vector<size_t> counts;
-                for (const std::vector<Box>& sheet : vectorPage)
+                for (const std::vector<BandBox>& sheet : vectorPage)
                     counts.push_back(sheet.size());
                 EXPECT_EQ(counts, job.marksPerSheet) << "the pages' order";
             }
@@ -746,11 +740,11 @@ TEST_P(HostBandJobsTable, PrintsItsSheetsOnEveryPrinterAndRendering) {
         for (const XLImagePlacement& image : imagePlacements(xl))
             EXPECT_NEAR(image.scaleX * image.scaleY, 1.0, 1e-3) << kLaserXL;
     }
-    const PlayedJob played = play(job.script, kLaserPS);
+    const PlayedJob played = play(job.script, kBandLaserPS);
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const GhostscriptRun run = runJob(played.bytes);
-    EXPECT_EQ(run.fault(), "") << kLaserPS;
-    EXPECT_EQ(static_cast<size_t>(run.pages), job.sheets) << kLaserPS;
+    EXPECT_EQ(run.fault(), "") << kBandLaserPS;
+    EXPECT_EQ(static_cast<size_t>(run.pages), job.sheets) << kBandLaserPS;
 }
 
 std::string tableCaseName(const ::testing::TestParamInfo<TableJob>& info) {
@@ -769,10 +763,10 @@ namespace {
 /// it is set.
 struct XLPlacement {
     double scaleX = 1, scaleY = 1, originX = 0, originY = 0;
-    std::optional<Box> clip;
+    std::optional<BandBox> clip;
 
-    Box device(const std::vector<double>& box) const {
-        return Box{originX + box[0] * scaleX, originY + box[1] * scaleY, originX + box[2] * scaleX,
+    BandBox device(const std::vector<double>& box) const {
+        return BandBox{originX + box[0] * scaleX, originY + box[1] * scaleY, originX + box[2] * scaleX,
                    originY + box[3] * scaleY};
     }
 };
@@ -780,11 +774,11 @@ struct XLPlacement {
 /// Marks `area` (device pixels, cut to the clip and the picture) as ink
 /// where `inked` (x, y from the area's corner, in device pixels) says so.
 template <class Inked>
-void inkArea(std::vector<std::vector<unsigned char>>& ink, const XLPlacement& placed, const Box& area,
+void inkArea(std::vector<std::vector<unsigned char>>& ink, const XLPlacement& placed, const BandBox& area,
              Inked&& inked) {
-    Box cut = area;
+    BandBox cut = area;
     if (placed.clip)
-        cut = Box{std::max(cut.left, placed.clip->left), std::max(cut.top, placed.clip->top),
+        cut = BandBox{std::max(cut.left, placed.clip->left), std::max(cut.top, placed.clip->top),
                   std::min(cut.right, placed.clip->right), std::min(cut.bottom, placed.clip->bottom)};
     const auto first = [](double edge) { return static_cast<long>(std::max(0.0, std::ceil(edge - 0.5))); };
     for (long y = first(cut.top); y < first(cut.bottom) && y < static_cast<long>(ink.size()); ++y) {
@@ -856,7 +850,7 @@ std::vector<std::vector<unsigned char>> xlInk(const XLReadResult& read) {
             const XLImage& image = images[nextImage++];
             if (image.pattern || image.destinationWidth == 0 || image.destinationHeight == 0)
                 continue;
-            const Box area = placed.device({cursor[0], cursor[1], cursor[0] + image.destinationWidth,
+            const BandBox area = placed.device({cursor[0], cursor[1], cursor[0] + image.destinationWidth,
                                             cursor[1] + image.destinationHeight});
             inkArea(ink, placed, area, [&](double x, double y) {
                 return darkPixel(image, static_cast<size_t>(x * image.sourceWidth / area.width()),
@@ -898,11 +892,11 @@ TEST_F(HostBandJobs, AnImageOnAScaledPagePrintsWhereAndAsLargeAsThePagesOtherMar
         const std::string rectangles = withLines(imagePage(false), std::string(layout) + "render vector\n");
         const PclReadResult rectangles5e = play5e(rectangles);
         ASSERT_EQ(vectorMarks(rectangles5e).size(), 1u);
-        const std::vector<Box> expected5e = vectorMarks(rectangles5e)[0];
-        const std::vector<Box> expectedXL = solidMarks(xlInk(playXL(rectangles)), 0);
-        const PlayedJob rectanglesPS = play(rectangles, kLaserPS);
+        const std::vector<BandBox> expected5e = vectorMarks(rectangles5e)[0];
+        const std::vector<BandBox> expectedXL = solidMarks(xlInk(playXL(rectangles)), 0);
+        const PlayedJob rectanglesPS = play(rectangles, kBandLaserPS);
         ASSERT_EQ(rectanglesPS.exitCode, 0) << rectanglesPS.errors;
-        const std::vector<Box> expectedPS = printedMarks(rectanglesPS);
+        const std::vector<BandBox> expectedPS = printedMarks(rectanglesPS);
         ASSERT_EQ(expected5e.size(), 4u);
         ASSERT_EQ(expectedXL.size(), 4u);
         ASSERT_EQ(expectedPS.size(), 4u);
@@ -910,15 +904,15 @@ TEST_F(HostBandJobs, AnImageOnAScaledPagePrintsWhereAndAsLargeAsThePagesOtherMar
             SCOPED_TRACE(mode);
             const std::string images = withLines(imagePage(true), std::string(layout) + "render " + mode + "\n");
             const PclReadResult read = play5e(images);
-            std::vector<Box> got5e = rasterMarks(read, 0, kSheetWidth, kSheetHeight);
-            if (const std::vector<std::vector<Box>> drawn = vectorMarks(read);
+            std::vector<BandBox> got5e = rasterMarks(read, 0, kSheetWidth, kSheetHeight);
+            if (const std::vector<std::vector<BandBox>> drawn = vectorMarks(read);
                 std::string(mode) == "vector" && !drawn.empty())
                 got5e.insert(got5e.end(), drawn[0].begin(), drawn[0].end());
             EXPECT_EQ(compareMarks(expected5e, got5e, 2.0), "") << kLaser;
             EXPECT_EQ(compareMarks(expectedXL, solidMarks(xlInk(playXL(images)), 0), 2.0), "") << kLaserXL;
-            const PlayedJob played = play(images, kLaserPS);
+            const PlayedJob played = play(images, kBandLaserPS);
             ASSERT_EQ(played.exitCode, 0) << played.errors;
-            EXPECT_EQ(compareMarks(expectedPS, printedMarks(played), 2.0), "") << kLaserPS;
+            EXPECT_EQ(compareMarks(expectedPS, printedMarks(played), 2.0), "") << kBandLaserPS;
         }
     }
 }

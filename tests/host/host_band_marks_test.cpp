@@ -29,11 +29,9 @@
 
 namespace {
 
-constexpr const char* kKernelXL = "Office Laser XL";
-constexpr const char* kPostScript = "Office Laser PS";
+constexpr const char* kMarksKernelXL = "Office Laser XL";
+constexpr const char* kMarksPostScript = "Office Laser PS";
 
-constexpr int kReach = 2;             // device pixels printed ink may lie from the engine's
-constexpr double kAgreement = 0.98;   // the share of ink that must lie within reach
 
 struct MarksCase {
     std::string name;
@@ -72,7 +70,7 @@ size_t sheetOf(const MarksCase& marksCase, size_t page) {
     return marksCase.placement == fourUp ? page / 4 : page;
 }
 
-std::string scriptOf(const MarksCase& marksCase) {
+std::string marksScriptOf(const MarksCase& marksCase) {
     std::string script = "document \"" + marksCase.name + "\"\npaper Letter\n" + marksCase.settings;
     for (const std::vector<std::string>& page : marksCase.pages) {
         script += "page\n";
@@ -90,7 +88,7 @@ InkBox placedPageBox(const Placement& placement) {
             static_cast<int>(std::ceil(placement.top + placement.scale * kLetterArea.height))};
 }
 
-std::vector<GreyPage> xlSheets(const std::string& job, std::string& findings) {
+std::vector<GreyPage> xlMarksSheets(const std::string& job, std::string& findings) {
     const XLReadResult read = readXL(xlPart(job));
     if (!read.fault.empty())
         findings += "the stream does not read: " + read.fault + "\n";
@@ -99,7 +97,7 @@ std::vector<GreyPage> xlSheets(const std::string& job, std::string& findings) {
     return std::move(painted.pages);
 }
 
-std::vector<GreyPage> postScriptSheets(const std::string& job, std::string& findings) {
+std::vector<GreyPage> postScriptMarksSheets(const std::string& job, std::string& findings) {
     std::string fault;
     std::vector<GreyPage> sheets = renderGreyPages(postScriptOf(job), kDpi, fault);
     findings += fault;
@@ -150,14 +148,14 @@ TEST_P(HostBandMarks, PrintsEachMarkWhereAndAsLargeAsTheEngineDrawsIt) {
         ASSERT_TRUE(ink.has_value()) << files[i];
         inks.push_back(inkWithin(*ink, placedPageBox(placement)));
     }
-    const std::string script = scriptOf(marksCase);
+    const std::string script = marksScriptOf(marksCase);
     for (const char* printer : marksCase.printers) {
         SCOPED_TRACE(printer);
         const PlayedJob played = playOnPrinter(fRoot.path(), script, printer);
         ASSERT_EQ(played.exitCode, 0) << played.errors;
         std::string findings;
-        const std::vector<GreyPage> sheets = printer == std::string(kPostScript) ? postScriptSheets(played.bytes, findings)
-                                                                                 : xlSheets(played.bytes, findings);
+        const std::vector<GreyPage> sheets = printer == std::string(kMarksPostScript) ? postScriptMarksSheets(played.bytes, findings)
+                                                                                 : xlMarksSheets(played.bytes, findings);
         EXPECT_EQ(findings, "");
         ASSERT_EQ(sheets.size(), sheetCount);
         constexpr int kUnprintable = static_cast<int>(kMargin);
@@ -180,7 +178,7 @@ TEST_P(HostBandMarks, PrintsEachMarkWhereAndAsLargeAsTheEngineDrawsIt) {
     }
 }
 
-std::string text(int x, int y, const std::string& words, int points, int angle) {
+std::string marksText(int x, int y, const std::string& words, int points, int angle) {
     return "text " + std::to_string(x) + " " + std::to_string(y) + " \"" + words + "\" font \"DejaVu Sans\" size " +
            std::to_string(points) + " angle " + std::to_string(angle);
 }
@@ -203,29 +201,29 @@ const std::vector<std::string> kWideDashes{"line 300 1000 2100 1000 width 8 dash
 // own resolution: the engine would draw a band below it with its text
 // hinted at the smaller size.
 std::vector<MarksCase> marksCases() {
-    const std::vector<std::string> turned{text(1200, 1200, "Turned", 36, 90), text(2400, 1200, "Turned", 36, 45),
-                                          text(3600, 1600, "Turned", 36, 180), text(1200, 3600, "Turned", 36, 270)};
+    const std::vector<std::string> turned{marksText(1200, 1200, "Turned", 36, 90), marksText(2400, 1200, "Turned", 36, 45),
+                                          marksText(3600, 1600, "Turned", 36, 180), marksText(1200, 3600, "Turned", 36, 270)};
     return {
         {"SampleFourUp", "nup 4\nrender all\n", fourUp, {kSampleLines, kSampleText, kSampleLines, kSampleText},
-         {kKernelXL}},
-        {"SampleHalfSize", "scale 50\nrender all\n", halfSize, {kSampleLines, kSampleText}, {kKernelXL}},
-        {"TurnedTextFourUp", "nup 4\nrender all\n", fourUp, {turned}, {kKernelXL, kUserModeXL}},
+         {kMarksKernelXL}},
+        {"SampleHalfSize", "scale 50\nrender all\n", halfSize, {kSampleLines, kSampleText}, {kMarksKernelXL}},
+        {"TurnedTextFourUp", "nup 4\nrender all\n", fourUp, {turned}, {kMarksKernelXL, kUserModeXL}},
         // The background box of text at 180 degrees reaches as far below
         // the baseline as the glyphs do, on every printer: the bands below
         // the first band's end (2128 rows) get the string too.
-        {"TurnedTextAcrossABand", "render all\n", plain, {{text(3600, 1790, "Turned", 72, 180)}},
-         {kKernelXL, kUserModeXL, kPostScript}},
-        {"TurnedText", "render all\n", plain, {turned}, {kKernelXL}},
+        {"TurnedTextAcrossABand", "render all\n", plain, {{marksText(3600, 1790, "Turned", 72, 180)}},
+         {kMarksKernelXL, kUserModeXL, kMarksPostScript}},
+        {"TurnedText", "render all\n", plain, {turned}, {kMarksKernelXL}},
         // The vector page's pens draw their widths and dashes as the engine
         // and the bands do.
         {"SampleLinesHalfSizeAsVectors", "scale 50\nrender vector\n", halfSize,
-         {{kSampleLines[0], kSampleLines[1]}}, {kPostScript}},
+         {{kSampleLines[0], kSampleLines[1]}}, {kMarksPostScript}},
         // The user-mode library's bands of a page scaled down: hatches and
         // dashes shrink with the page (turned text above).
         {"SampleLinesHalfSizeUserMode", "scale 50\nrender all\n", halfSize, {kSampleLines, kWideDashes}, {kUserModeXL}},
         {"SampleLinesFourUpUserMode", "nup 4\nrender all\n", fourUp, {kSampleLines}, {kUserModeXL}},
         {"WideLineDoubleSize", "scale 200\nrender all\n", doubleSize,
-         {{"line 300 900 2100 1200 width 30", "line 300 800 2100 800 width 1 dash 3 1"}}, {kKernelXL, kUserModeXL}},
+         {{"line 300 900 2100 1200 width 30", "line 300 800 2100 800 width 1 dash 3 1"}}, {kMarksKernelXL, kUserModeXL}},
     };
 }
 

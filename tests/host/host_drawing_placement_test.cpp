@@ -27,20 +27,19 @@
 
 namespace {
 
-constexpr double kAgreement = 0.98;  // the share of ink that must lie within reach
 
-struct Paper {
+struct DrawingPaper {
     const char* name;
     double width;  // portrait, device pixels at kDpi
     double height;
 };
 
-constexpr Paper kLetter{"Letter", kPaperWidth, kPaperHeight};
-constexpr Paper kA5{"A5", 3496, 4961};
+constexpr DrawingPaper kDrawingLetter{"Letter", kPaperWidth, kPaperHeight};
+constexpr DrawingPaper kDrawingA5{"A5", 3496, 4961};
 
 struct DrawingCase {
     std::string name;
-    Paper paper = kLetter;
+    DrawingPaper paper = kDrawingLetter;
     std::string orientation = "portrait";
     /// Pages a sheet: 2 sets two side by side on a sheet turned across
     /// the page, 6 three by two.
@@ -59,12 +58,12 @@ std::ostream& operator<<(std::ostream& out, const DrawingCase& drawingCase) {
     return out << drawingCase.name << "_" << drawingCase.render;
 }
 
-std::string setupOf(const DrawingCase& drawingCase) {
+std::string drawingSetupOf(const DrawingCase& drawingCase) {
     return std::string("paper ") + drawingCase.paper.name + "\norientation " + drawingCase.orientation + "\n";
 }
 
-std::string scriptOf(const DrawingCase& drawingCase) {
-    std::string script = "document \"" + drawingCase.name + "\"\n" + setupOf(drawingCase) +
+std::string drawingScriptOf(const DrawingCase& drawingCase) {
+    std::string script = "document \"" + drawingCase.name + "\"\n" + drawingSetupOf(drawingCase) +
                          (drawingCase.pagesPerSheet > 1 ? "nup " + std::to_string(drawingCase.pagesPerSheet) + "\n" : "") +
                          "render " + drawingCase.render + "\n";
     for (const std::vector<std::string>& page : drawingCase.pages) {
@@ -146,7 +145,7 @@ TEST_P(HostDrawingPlacement, PlaysOnEveryPrinterAndPrintsWhereTheEngineDraws) {
         lines.push_back(group.drawings);
     std::string engineFault;
     const std::vector<std::string> drawings =
-        engineDrawings(fRoot.path(), lines, kDpi, engineFault, setupOf(drawingCase));
+        engineDrawings(fRoot.path(), lines, kDpi, engineFault, drawingSetupOf(drawingCase));
     ASSERT_EQ(engineFault, "");
     ASSERT_EQ(drawings.size(), groups.size());
     const auto perSheet = static_cast<size_t>(drawingCase.pagesPerSheet);
@@ -156,7 +155,7 @@ TEST_P(HostDrawingPlacement, PlaysOnEveryPrinterAndPrintsWhereTheEngineDraws) {
 
     for (const std::string& printer : drawingCase.printers) {
         SCOPED_TRACE(printer);
-        const PlayedJob played = playOnPrinter(fRoot.path(), scriptOf(drawingCase), printer);
+        const PlayedJob played = playOnPrinter(fRoot.path(), drawingScriptOf(drawingCase), printer);
         ASSERT_EQ(played.exitCode, 0) << played.errors;
         EXPECT_EQ(playFaults(played.errors), "");
         std::string probeFault;
@@ -219,14 +218,14 @@ std::vector<DrawingCase> drawingCases() {
         // The writer of the PCL 5e printer cannot clip to a region: the
         // ellipse goes once for each of its rectangles.
         {"EllipseUnderAClipOfTwoRectangles",
-         kLetter,
+         kDrawingLetter,
          "portrait",
          1,
          {{"clip region 2000 600 2400 900 1998 1295 2693 1407\nellipse 2037 510 3226 1542 grey 0"}},
          "",
          clipJudges},
         {"PathUnderAClipOfThreeRectangles",
-         kLetter,
+         kDrawingLetter,
          "portrait",
          1,
          {{"clip region 500 500 1500 800 300 800 1700 1200 900 1200 1100 2000\npath\nmoveto 400 400\n"
@@ -235,7 +234,7 @@ std::vector<DrawingCase> drawingCases() {
          clipJudges},
         // Nothing of the ellipse is left to print: the job plays on.
         {"EllipseTheClipHidesAltogether",
-         kA5,
+         kDrawingA5,
          "landscape",
          1,
          {{"clip region 4327 1970 5338 2647 579 1234 1526 1967 430 2488 1402 3162\n"
@@ -245,14 +244,14 @@ std::vector<DrawingCase> drawingCases() {
         // Two-up and six-up sheets turn to landscape: the lower image lies
         // past the sheet's printable height, not past its page's.
         {"ImagesOnATwoUpSheet",
-         kLetter,
+         kDrawingLetter,
          "portrait",
          2,
          {{"image 600 600 2600 2600 \"chequers.ppm\"", "image 600 4000 2600 6000 \"chequers.ppm\""},
           {"rect 100 100 200 200 grey 0"}},
          ""},
         {"ImagesOnASixUpSheet",
-         kLetter,
+         kDrawingLetter,
          "portrait",
          6,
          {{"image 600 4000 2600 6000 \"chequers.ppm\""}, {"image 2000 5000 4000 6300 \"chequers.ppm\""}},

@@ -8,6 +8,7 @@
 #include "platform/spooler/print_jobs.h"
 #include "platform/win32/local_time.h"
 #include "tests/host/played_job.h"
+#include "tests/host/shipped_jobs.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/ghostscript_runner.h"
@@ -22,13 +23,6 @@
 #include <sstream>
 
 namespace {
-
-std::string shippedJob(const char* name) {
-    std::ifstream file(std::string(kSourceDir) + "/host/jobs/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class HostEscapes : public ::testing::Test {
 protected:

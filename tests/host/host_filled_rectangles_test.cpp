@@ -29,32 +29,32 @@ namespace {
 
 // Ghostscript and the PCL 5e painter print at this resolution; the PCL XL
 // painter at the stream's own.
-constexpr int kSheetDpi = 100;
+constexpr int kRectangleSheetDpi = 100;
 constexpr int kDeviceDpi = 600;
 constexpr double kPrintableOrigin = 100;  // device pixels from the paper's corner on every printer
 
-const char* const kPrinters[] = {"Office Laser", "Office Laser XL", "Office Laser PS"};
+const char* const kRectanglePrinters[] = {"Office Laser", "Office Laser XL", "Office Laser PS"};
 
 struct PrintedSheets {
     std::vector<GreyPage> sheets;
     std::string fault;
 };
 
-PrintedSheets printedSheets(const std::string& printer, const PlayedJob& played) {
+PrintedSheets printedRectangleSheets(const std::string& printer, const PlayedJob& played) {
     PrintedSheets printed;
     if (played.exitCode != 0) {
         printed.fault = "the play failed: " + played.errors;
         return printed;
     }
     if (printer == "Office Laser PS") {
-        printed.sheets = renderGreyPages(postScriptOf(played.bytes), kSheetDpi, printed.fault);
+        printed.sheets = renderGreyPages(postScriptOf(played.bytes), kRectangleSheetDpi, printed.fault);
     } else if (printer == "Office Laser XL") {
         const XLReadResult read = readXL(xlPart(played.bytes));
         XLPaintedPages painted = paintXLPages(read.ops);
         printed.fault = read.fault + painted.fault;
         printed.sheets = std::move(painted.pages);
     } else {
-        printed.sheets = paintPcl5ePages(languagePart(played.bytes, "@PJL ENTER LANGUAGE=PCL\r\n"), kSheetDpi,
+        printed.sheets = paintPcl5ePages(languagePart(played.bytes, "@PJL ENTER LANGUAGE=PCL\r\n"), kRectangleSheetDpi,
                                          printed.fault);
     }
     if (printed.fault.empty() && printed.sheets.empty())
@@ -71,7 +71,7 @@ protected:
     void TearDown() override { unpinClock(); }
 
     PrintedSheets print(const std::string& script, const std::string& printer) {
-        return printedSheets(printer, playOnPrinter(fRoot.path(), script, printer));
+        return printedRectangleSheets(printer, playOnPrinter(fRoot.path(), script, printer));
     }
 
     TemporaryRoot fRoot;
@@ -164,7 +164,7 @@ double greyAround(const GreyPage& sheet, double deviceX, double deviceY) {
 
 TEST_F(HostFilledRectangles, EveryPieceOfAnOverlappedRectanglePrintsInItsOwnColour) {
     for (const OverlapCase& overlap : kOverlapCases) {
-        for (const char* printer : kPrinters) {
+        for (const char* printer : kRectanglePrinters) {
             SCOPED_TRACE(std::string(printer) + ", " + overlap.name);
             const PrintedSheets printed = print(overlapScript(overlap), printer);
             ASSERT_EQ(printed.fault, "");
@@ -179,22 +179,22 @@ TEST_F(HostFilledRectangles, EveryPieceOfAnOverlappedRectanglePrintsInItsOwnColo
 
 // ---- booklet pages ------------------------------------------------------
 
-struct InkBox {
+struct RectangleInkBox {
     int left = 0;
     int top = 0;
     int right = 0;  // excluded
     int bottom = 0;
 };
 
-std::optional<InkBox> inkBox(const GreyPage& sheet) {
-    std::optional<InkBox> box;
+std::optional<RectangleInkBox> rectangleInkBox(const GreyPage& sheet) {
+    std::optional<RectangleInkBox> box;
     for (int y = 0; y < sheet.height; ++y) {
         for (int x = 0; x < sheet.width; ++x) {
             if (sheet.at(x, y) >= 128)
                 continue;
             if (!box)
-                box = InkBox{x, y, x + 1, y + 1};
-            box = InkBox{std::min(box->left, x), std::min(box->top, y), std::max(box->right, x + 1),
+                box = RectangleInkBox{x, y, x + 1, y + 1};
+            box = RectangleInkBox{std::min(box->left, x), std::min(box->top, y), std::max(box->right, x + 1),
                          std::max(box->bottom, y + 1)};
         }
     }
@@ -212,14 +212,14 @@ std::string barScript(const std::string& layout) {
 /// The only ink of the job's sheets: the sheet it is on and its box.
 struct SheetInk {
     const GreyPage* sheet = nullptr;
-    InkBox box;
+    RectangleInkBox box;
     std::string fault;
 };
 
 SheetInk onlyInk(const PrintedSheets& printed) {
     SheetInk ink;
     for (const GreyPage& sheet : printed.sheets) {
-        const std::optional<InkBox> box = inkBox(sheet);
+        const std::optional<RectangleInkBox> box = rectangleInkBox(sheet);
         if (!box)
             continue;
         if (ink.sheet)
@@ -234,12 +234,12 @@ SheetInk onlyInk(const PrintedSheets& printed) {
 
 /// How far a bar `barHeight` device pixels high runs, in the page's device
 /// pixels, however the layout scales it.
-double barLength(const InkBox& box, double barHeight) {
+double barLength(const RectangleInkBox& box, double barHeight) {
     return barHeight * (box.right - box.left) / (box.bottom - box.top);
 }
 
 TEST_F(HostFilledRectangles, ABookletPageKeepsItsMarksInItsHalfAsTwoUpKeepsThemInItsCell) {
-    for (const char* printer : kPrinters) {
+    for (const char* printer : kRectanglePrinters) {
         SCOPED_TRACE(printer);
         const PrintedSheets booklet = print(barScript("booklet"), printer);
         const PrintedSheets twoUp = print(barScript("nup 2"), printer);
@@ -307,7 +307,7 @@ TEST_F(HostFilledRectangles, APageScaledAsVectorsKeepsItsMarksInsideItsPrintable
                 << "the bar prints from " << ink.box.left << " to " << ink.box.right << " of " << ink.sheet->width;
         }
     };
-    for (const char* printer : kPrinters) {
+    for (const char* printer : kRectanglePrinters) {
         SCOPED_TRACE(printer);
         expectCut(printer);
     }

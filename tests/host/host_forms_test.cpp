@@ -27,7 +27,7 @@ protected:
 
 /// Dark pixels of a page rendered at 36 dpi inside a box given in the
 /// printer's 600 dpi pixels.
-int inkIn(const GreyPage& page, int left, int top, int right, int bottom) {
+int formInkIn(const GreyPage& page, int left, int top, int right, int bottom) {
     int dark = 0;
     for (int y = top * 36 / 600; y < bottom * 36 / 600 && y < page.height; ++y)
         for (int x = left * 36 / 600; x < right * 36 / 600 && x < page.width; ++x)
@@ -73,9 +73,9 @@ TEST_F(HostForms, ALetterheadsTextAndTheBodyInTheSameFacePrintWhereverTheFormIsP
         std::string fault;
         const GreyPage page = renderGreyPage(job, 36, fault);
         ASSERT_EQ(fault, "");
-        EXPECT_GT(inkIn(page, 600, 300, 3000, 800), 40) << "the letterhead";
-        EXPECT_GT(inkIn(page, 600, 2600, 3000, 3100), 40) << "the body";
-        EXPECT_EQ(inkIn(page, 600, 1200, 4000, 2400), 0) << "between them";
+        EXPECT_GT(formInkIn(page, 600, 300, 3000, 800), 40) << "the letterhead";
+        EXPECT_GT(formInkIn(page, 600, 2600, 3000, 3100), 40) << "the body";
+        EXPECT_EQ(formInkIn(page, 600, 1200, 4000, 2400), 0) << "between them";
     }
 }
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kPrinters[] = {"Office Laser", "Office Laser XL", "Office Laser PS"};
+constexpr const char* kSettingsPrinters[] = {"Office Laser", "Office Laser XL", "Office Laser PS"};
 
 class HostJobSettings : public ::testing::Test {
 protected:
@@ -42,7 +42,7 @@ protected:
 // emulate: asking for it leaves each page on its own paper where it was.
 TEST_F(HostJobSettings, EmulatedMarginsWithoutAnotherMediaSetPrintTheJobUnchanged) {
     const std::string page = "page\nrect 300 300 1200 600 grey 50\nline 0 0 2400 3000 width 4\n";
-    for (const char* printer : kPrinters) {
+    for (const char* printer : kSettingsPrinters) {
         SCOPED_TRACE(printer);
         const PlayedJob plain = play("document \"m\"\n" + page, printer);
         const PlayedJob emulated = play("document \"m\"\nsetting 711 1\n" + page, printer);

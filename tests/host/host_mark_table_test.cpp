@@ -43,8 +43,6 @@
 
 namespace {
 
-constexpr int kReach = 2;            // device pixels the printed ink may lie from the engine's
-constexpr double kAgreement = 0.98;  // the share of ink that must lie within reach
 constexpr int kPaperRounding = 6;    // pixels a printed sheet's size may differ from the paper's
 
 enum class Printer { kPcl5e, kXlOnPdgr6, kXlOnPdgr5, kPostScript };
@@ -55,7 +53,7 @@ enum class Rendering { kVector, kGraphics, kAll };
 /// the PCL 5 references start the logical page: 300-dpi dots in from the
 /// paper's left edge in portrait and from its top edge (the page's left)
 /// in landscape.
-struct Paper {
+struct MarkPaper {
     const char* word;
     int width;
     int height;
@@ -63,10 +61,10 @@ struct Paper {
     int pclLandscapeOffset;
 };
 
-constexpr Paper kLetter{"Letter", 5100, 6600, 75, 60};
-constexpr Paper kA4{"A4", 4960, 7015, 71, 59};
-constexpr Paper kExecutive{"Executive", 4350, 6300, 75, 60};
-constexpr Paper kA5{"A5", 3496, 4960, 71, 59};
+constexpr MarkPaper kMarkLetter{"Letter", 5100, 6600, 75, 60};
+constexpr MarkPaper kA4{"A4", 4960, 7015, 71, 59};
+constexpr MarkPaper kExecutive{"Executive", 4350, 6300, 75, 60};
+constexpr MarkPaper kMarkA5{"A5", 3496, 4960, 71, 59};
 
 /// A paper as a printer reports it in one orientation: its size and the
 /// margins around its printable area, in device pixels.
@@ -81,7 +79,7 @@ struct Media {
 // The PCL XL and PostScript printers print from a sixth of an inch in on
 // every side; the PCL 5e printer's printable area runs across its logical
 // page, a sixth of an inch from the top and bottom.
-Media mediaOf(Printer printer, const Paper& paper, bool landscape) {
+Media mediaOf(Printer printer, const MarkPaper& paper, bool landscape) {
     constexpr int kSixth = 100;
     Media media{landscape ? paper.height : paper.width, landscape ? paper.width : paper.height,
                 kSixth, kSixth, kSixth, kSixth};
@@ -93,7 +91,7 @@ Media mediaOf(Printer printer, const Paper& paper, bool landscape) {
 struct MarkCase {
     std::string name;
     Printer printer;
-    const Paper* paper;
+    const MarkPaper* paper;
     bool landscape;
     SheetLayout layout;
     Rendering rendering;
@@ -109,7 +107,7 @@ const char* printerName(Printer printer) {
     }
 }
 
-size_t pagesOf(SheetLayout layout) {
+size_t pagesPerSheet(SheetLayout layout) {
     return layout == SheetLayout::kFourUp || layout == SheetLayout::kBooklet ? 4 : 1;
 }
 
@@ -155,7 +153,7 @@ Grid gridOf(int count, const Media& document, bool landscape) {
 /// The cell `index` of the grid on `sheet`, in placement order (right then
 /// down), and the page placed in it: scaled to fit, centred, its
 /// printable corner carried along.
-Placement cellPlacement(const Grid& grid, const Media& sheet, const Media& page, int index) {
+Placement markCellPlacement(const Grid& grid, const Media& sheet, const Media& page, int index) {
     constexpr int kGap = 30;
     const int cellWidth = (sheet.width + kGap * (1 - grid.columns) - sheet.left - sheet.right) / grid.columns - 4;
     const int cellHeight = (sheet.height + kGap * (1 - grid.rows) - sheet.top - sheet.bottom) / grid.rows - 4;
@@ -202,19 +200,19 @@ PagePlace placeOf(const MarkCase& markCase, size_t page) {
     case SheetLayout::kHalfSize: return {{0.5, plain.left, plain.top}, page, media};
     case SheetLayout::kDoubleSize: return {{2, plain.left, plain.top}, page, media};
     case SheetLayout::kFitA5: {
-        const Media target = mediaOf(markCase.printer, kA5, markCase.landscape);
+        const Media target = mediaOf(markCase.printer, kMarkA5, markCase.landscape);
         return {fittedPlacement(target, media), page, target};
     }
     case SheetLayout::kFourUp: {
         const Grid grid = gridOf(4, media, markCase.landscape);
         const Media sheet = mediaOf(markCase.printer, *markCase.paper, grid.landscapeSheet);
-        return {cellPlacement(grid, sheet, media, static_cast<int>(page % 4)), page / 4, sheet};
+        return {markCellPlacement(grid, sheet, media, static_cast<int>(page % 4)), page / 4, sheet};
     }
     case SheetLayout::kBooklet: {
-        const Grid grid = gridOf(2, mediaOf(markCase.printer, kLetter, markCase.landscape), markCase.landscape);
-        const Media sheet = mediaOf(markCase.printer, kLetter, grid.landscapeSheet);
+        const Grid grid = gridOf(2, mediaOf(markCase.printer, kMarkLetter, markCase.landscape), markCase.landscape);
+        const Media sheet = mediaOf(markCase.printer, kMarkLetter, grid.landscapeSheet);
         static constexpr int kSide[] = {0, 1, 1, 0}, kCell[] = {1, 0, 1, 0};
-        return {cellPlacement(grid, sheet, media, kCell[page]), static_cast<size_t>(kSide[page]), sheet};
+        return {markCellPlacement(grid, sheet, media, kCell[page]), static_cast<size_t>(kSide[page]), sheet};
     }
     }
     return {plain, page, media};
@@ -283,7 +281,7 @@ std::vector<Mark> marksFor(const Media& page) {
 /// on each and the others shared out, in their order.
 std::vector<std::vector<Mark>> pageMarks(const MarkCase& markCase) {
     const std::vector<Mark> marks = marksFor(mediaOf(markCase.printer, *markCase.paper, markCase.landscape));
-    const size_t pages = pagesOf(markCase.layout);
+    const size_t pages = pagesPerSheet(markCase.layout);
     std::vector<std::vector<Mark>> shared(pages);
     size_t next = 0;
     for (const Mark& mark : marks) {
@@ -297,7 +295,7 @@ std::vector<std::vector<Mark>> pageMarks(const MarkCase& markCase) {
     return shared;
 }
 
-std::string setupOf(const MarkCase& markCase) {
+std::string markSetupOf(const MarkCase& markCase) {
     return std::string("paper ") + markCase.paper->word + "\norientation " +
            (markCase.landscape ? "landscape" : "portrait") + "\n";
 }
@@ -317,8 +315,8 @@ const char* renderingWord(Rendering rendering) {
     return rendering == Rendering::kVector ? "vector" : rendering == Rendering::kGraphics ? "graphics" : "all";
 }
 
-std::string scriptOf(const MarkCase& markCase, const std::vector<std::vector<Mark>>& pages) {
-    std::string script = "document \"" + markCase.name + "\"\n" + setupOf(markCase) + layoutLines(markCase.layout) +
+std::string markScriptOf(const MarkCase& markCase, const std::vector<std::vector<Mark>>& pages) {
+    std::string script = "document \"" + markCase.name + "\"\n" + markSetupOf(markCase) + layoutLines(markCase.layout) +
                          "render " + renderingWord(markCase.rendering) + "\n";
     for (const std::vector<Mark>& page : pages) {
         script += "page\n";
@@ -331,7 +329,7 @@ std::string scriptOf(const MarkCase& markCase, const std::vector<std::vector<Mar
 
 // ---- the printed sheets ----------------------------------------------------
 
-std::vector<GreyPage> printedSheets(Printer printer, const std::string& job, std::string& findings) {
+std::vector<GreyPage> printedMarkSheets(Printer printer, const std::string& job, std::string& findings) {
     std::string fault;
     if (printer == Printer::kPostScript) {
         std::vector<GreyPage> sheets = renderGreyPages(postScriptOf(job), kDpi, fault);
@@ -394,11 +392,11 @@ TEST_P(HostMarkTable, PrintsEveryMarkWhereTheEngineDrawsIt) {
     const MarkCase& markCase = GetParam();
     ASSERT_EQ(installPrinters({installRequestOf(markCase.printer)}), "");
     const std::vector<std::vector<Mark>> pages = pageMarks(markCase);
-    const PlayedJob played = playOnPrinter(fRoot.path(), scriptOf(markCase, pages), printerName(markCase.printer));
+    const PlayedJob played = playOnPrinter(fRoot.path(), markScriptOf(markCase, pages), printerName(markCase.printer));
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_EQ(faultLines(played.errors), "");
     std::string findings;
-    const std::vector<GreyPage> sheets = printedSheets(markCase.printer, played.bytes, findings);
+    const std::vector<GreyPage> sheets = printedMarkSheets(markCase.printer, played.bytes, findings);
     ASSERT_EQ(findings, "");
 
     // The engine draws each mark once, on a page of the job's paper.
@@ -416,7 +414,7 @@ TEST_P(HostMarkTable, PrintsEveryMarkWhereTheEngineDrawsIt) {
     }
     std::string engineFault;
     const std::vector<std::string> files =
-        engineDrawings(fRoot.path(), drawings, kDpi, engineFault, setupOf(markCase));
+        engineDrawings(fRoot.path(), drawings, kDpi, engineFault, markSetupOf(markCase));
     ASSERT_EQ(engineFault, "");
     ASSERT_EQ(files.size(), drawings.size());
 
@@ -490,7 +488,7 @@ std::vector<MarkCase> markCases() {
     static constexpr const char* kLayoutNames[] = {"Plain", "HalfSize", "DoubleSize", "FitA5", "FourUp", "Booklet"};
     static constexpr Rendering kRenderings[] = {Rendering::kVector, Rendering::kGraphics, Rendering::kAll};
     static constexpr const char* kRenderingNames[] = {"Vector", "Graphics", "All"};
-    static constexpr const Paper* kPapers[] = {&kLetter, &kA4, &kExecutive};
+    static constexpr const MarkPaper* kPapers[] = {&kMarkLetter, &kA4, &kExecutive};
     std::vector<MarkCase> cases;
     for (size_t p = 0; p < std::size(kPrinters); ++p) {
         for (size_t l = 0; l < std::size(kLayouts); ++l) {

@@ -27,9 +27,9 @@
 
 namespace {
 
-constexpr int kDpi = 600;
-constexpr int kReach = 2;  // device pixels the mark may lie from where it belongs
-constexpr BYTE kInk = 128;
+constexpr int kOriginDpi = 600;
+constexpr int kOriginReach = 2;  // device pixels the mark may lie from where it belongs
+constexpr BYTE kOriginInk = 128;
 
 struct OriginCase {
     const char* paper;
@@ -54,7 +54,7 @@ std::optional<GreyPage> firstOf(std::vector<GreyPage> pages, std::string& fault)
 }
 
 std::optional<GreyPage> pcl5eSheet(const std::string& job, std::string& fault) {
-    return firstOf(paintPcl5ePages(languagePart(job, "@PJL ENTER LANGUAGE=PCL\r\n"), kDpi, fault), fault);
+    return firstOf(paintPcl5ePages(languagePart(job, "@PJL ENTER LANGUAGE=PCL\r\n"), kOriginDpi, fault), fault);
 }
 
 std::optional<GreyPage> xlSheet(const std::string& job, std::string& fault) {
@@ -65,7 +65,7 @@ std::optional<GreyPage> xlSheet(const std::string& job, std::string& fault) {
 }
 
 std::optional<GreyPage> postScriptSheet(const std::string& job, std::string& fault) {
-    return firstOf(renderGreyPages(postScriptOf(job), kDpi, fault), fault);
+    return firstOf(renderGreyPages(postScriptOf(job), kOriginDpi, fault), fault);
 }
 
 struct OriginPrinter {
@@ -79,7 +79,7 @@ struct OriginPrinter {
     bool landscapeSheet;
 };
 
-const OriginPrinter kPrinters[] = {
+const OriginPrinter kOriginPrinters[] = {
     {"Office Laser", pcl5eSheet, {"all"}, true},
     {"Office Laser XL", xlSheet, {"vector", "all"}, false},
     {"Office Laser PS", postScriptSheet, {"vector", "all"}, true},
@@ -87,11 +87,11 @@ const OriginPrinter kPrinters[] = {
 
 /// The box of a sheet's ink: left, top, right and bottom, the last two
 /// excluded; none on a white sheet.
-std::optional<std::array<int, 4>> inkBox(const GreyPage& sheet) {
+std::optional<std::array<int, 4>> originInkBox(const GreyPage& sheet) {
     std::array<int, 4> box{sheet.width, sheet.height, 0, 0};
     for (int y = 0; y < sheet.height; ++y)
         for (int x = 0; x < sheet.width; ++x)
-            if (sheet.at(x, y) < kInk)
+            if (sheet.at(x, y) < kOriginInk)
                 box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1), std::max(box[3], y + 1)};
     if (box[2] == 0)
         return std::nullopt;
@@ -119,7 +119,7 @@ protected:
 TEST_P(HostPageOrigin, TheMarkAtThePagesCornerLandsAtTheReportedPhysicalOffset) {
     const OriginCase& originCase = GetParam();
     const bool landscape = std::string(originCase.orientation) == "landscape";
-    for (const OriginPrinter& printer : kPrinters) {
+    for (const OriginPrinter& printer : kOriginPrinters) {
         if (landscape && !printer.landscapeSheet)
             continue;
         for (const std::string render : printer.renders) {
@@ -138,13 +138,13 @@ TEST_P(HostPageOrigin, TheMarkAtThePagesCornerLandsAtTheReportedPhysicalOffset) 
             EXPECT_EQ(fault, "");
             if (landscape && sheet->width < sheet->height)
                 sheet = turnedToLandscape(*sheet);
-            const std::optional<std::array<int, 4>> box = inkBox(*sheet);
+            const std::optional<std::array<int, 4>> box = originInkBox(*sheet);
             ASSERT_TRUE(box.has_value()) << "no mark";
             const auto [left, top, right, bottom] = *box;
-            EXPECT_NEAR(left, area->left, kReach);
-            EXPECT_NEAR(top, area->top, kReach);
-            EXPECT_NEAR(right, area->left + 50, kReach);
-            EXPECT_NEAR(bottom, area->top + 100, kReach);
+            EXPECT_NEAR(left, area->left, kOriginReach);
+            EXPECT_NEAR(top, area->top, kOriginReach);
+            EXPECT_NEAR(right, area->left + 50, kOriginReach);
+            EXPECT_NEAR(bottom, area->top + 100, kOriginReach);
         }
     }
 }

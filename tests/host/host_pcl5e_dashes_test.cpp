@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kReach = 2;            // device pixels the printed ink may lie from the engine's
-constexpr double kAgreement = 0.98;  // the share of ink that must lie within reach
 
 const std::vector<std::string> kLines = {
     "line 200 300 1210 300 width 8 dash 60 30",  "line 200 400 1210 400 width 8 dash 60 30",

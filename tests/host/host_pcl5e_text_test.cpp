@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kPrinter = "Office Laser";
 constexpr std::int64_t kDecipointsPerInch = 720;
-constexpr std::int64_t kDpi = 600;
+constexpr std::int64_t kTextDpi = 600;
 constexpr unsigned char kFormFeed = 0x0C;
 // No text of these jobs is ever sent under this code: the printer prints the
 // font's default character for it, if the font has one.
@@ -36,7 +36,7 @@ constexpr unsigned kUnsentCode = 0x7FFF;
 /// corner (the picture frame's anchor), whether a GL/2 label drew it and,
 /// for a label, whether GL/2 transparency was on ("TR"), so that the white
 /// of its character cell left the ink under it.
-struct PrintedCharacter {
+struct PrintedPclCharacter {
     size_t page = 0;
     long font = 0;
     unsigned code = 0;
@@ -65,7 +65,7 @@ class TextTracer {
 public:
     explicit TextTracer(const PclSoftFonts& fonts) : fFonts(fonts) {}
 
-    std::vector<PrintedCharacter> run(const PclReadResult& read) {
+    std::vector<PrintedPclCharacter> run(const PclReadResult& read) {
         for (const PclToken& token : read.tokens) {
             if (token.kind == PclToken::Kind::Byte && token.byte != kFormFeed) {
                 fPending.push_back(static_cast<char>(token.byte));
@@ -102,9 +102,9 @@ private:
         else if (is('*', 'c', 'T'))
             fAnchorX = fCursorX, fAnchorY = fCursorY;
         else if (is('*', 'c', 'X'))
-            fArea.width = token.number() * kDpi / kDecipointsPerInch;
+            fArea.width = token.number() * kTextDpi / kDecipointsPerInch;
         else if (is('*', 'c', 'Y'))
-            fArea.height = token.number() * kDpi / kDecipointsPerInch;
+            fArea.height = token.number() * kTextDpi / kDecipointsPerInch;
         else if (is('&', 'p', 'X'))
             fPending += token.data;
     }
@@ -154,7 +154,7 @@ private:
     }
 
     const PclSoftFonts& fFonts;
-    std::vector<PrintedCharacter> fPrinted;
+    std::vector<PrintedPclCharacter> fPrinted;
     std::string fPending;
     FrameArea fArea;
     size_t fPage = 0;
@@ -171,10 +171,10 @@ private:
 };
 
 /// A played job read back: its soft fonts and the characters it prints.
-struct ReadJob {
+struct ReadTextJob {
     PclReadResult read;
     PclSoftFonts fonts;
-    std::vector<PrintedCharacter> printed;
+    std::vector<PrintedPclCharacter> printed;
     FrameArea area;
     bool scalingKnown = false;
 };
@@ -188,8 +188,8 @@ protected:
 
     /// Plays `script` and reads its PCL 5e part back; a failed play or read
     /// fails the test.
-    ReadJob playAndRead(const std::string& script) {
-        ReadJob job;
+    ReadTextJob playAndRead(const std::string& script) {
+        ReadTextJob job;
         const PlayedJob played = playOnPrinter(fRoot.path(), script, kPrinter);
         EXPECT_EQ(played.exitCode, 0) << played.errors;
         job.read = readPcl5e(languagePart(played.bytes, "@PJL ENTER LANGUAGE=PCL\r\n"));
@@ -209,7 +209,7 @@ protected:
 /// Expects every code the job prints to have a character the stream defined
 /// in the font selected for it (or the font's default character); answers
 /// how many were printed in fonts of `face`.
-size_t expectEveryCodeDefined(const ReadJob& job, const std::string& face);
+size_t expectEveryCodeDefined(const ReadTextJob& job, const std::string& face);
 
 /// The face name a soft font's header carries (bytes 48 to 63).
 std::string faceOf(const PclSoftFont& font) {
@@ -226,7 +226,7 @@ std::string faceOf(const PclSoftFont& font) {
 // first one did: the default character, which the printer prints for "中",
 // a code DejaVu Sans has no glyph for; it must not print blank.
 TEST_F(HostPcl5eText, AFontDownloadDeletedToMakeRoomComesBackWithItsDefaultCharacter) {
-    const ReadJob job = playAndRead("document \"t\"\npage\n"
+    const ReadTextJob job = playAndRead("document \"t\"\npage\n"
                                     "text 300 400 \"A中\" font \"DejaVu Sans\" size 12\n"
                                     "text 300 6500 \".,:;'!|il-`ij\" font \"DejaVu Serif\" size 240 angle 90\n"
                                     "text 300 600 \"B中\" font \"DejaVu Sans\" size 12\n");
@@ -245,9 +245,9 @@ TEST_F(HostPcl5eText, AFontDownloadDeletedToMakeRoomComesBackWithItsDefaultChara
     EXPECT_EQ(expectEveryCodeDefined(job, "DejaVu Sans"), 4u);
 }
 
-size_t expectEveryCodeDefined(const ReadJob& job, const std::string& face) {
+size_t expectEveryCodeDefined(const ReadTextJob& job, const std::string& face) {
     size_t inFace = 0;
-    for (const PrintedCharacter& c : job.printed) {
+    for (const PrintedPclCharacter& c : job.printed) {
         const auto font = job.fonts.fonts.find(c.font);
         if (font == job.fonts.fonts.end()) {
             ADD_FAILURE() << "code " << c.code << " in font " << c.font << ", never sent";
@@ -263,10 +263,10 @@ size_t expectEveryCodeDefined(const ReadJob& job, const std::string& face) {
 // has no ink; its code is printed all the same, so the font must define it:
 // blank, moving on as the space does.
 TEST_F(HostPcl5eText, ACharacterWithoutInkIsDefinedBlankInItsBitmapFont) {
-    const ReadJob job = playAndRead("document \"t\"\npage\n"
+    const ReadTextJob job = playAndRead("document \"t\"\npage\n"
                                     "text 300 1000 \"Grüße Zürich\" font \"DejaVu Sans\" size 72 italic\n");
     ASSERT_EQ(expectEveryCodeDefined(job, "DejaVu Sans"), 12u);
-    const auto blank = [&](const PrintedCharacter& c) {
+    const auto blank = [&](const PrintedPclCharacter& c) {
         const PclSoftCharacter* character = job.fonts.fonts.at(c.font).printedFor(c.code);
         return character && character->format == 4 && std::none_of(character->rows.begin(), character->rows.end(),
                                                        [](std::uint8_t byte) { return byte != 0; });
@@ -318,7 +318,7 @@ TEST_F(HostPcl5eText, TurnedCharactersAtThePrintableAreasEdgesAreSentWhenTheyRea
     for (const Case& c : cases)
         script += "page\ntext " + std::to_string(c.x) + " " + std::to_string(c.y) + " \"" + c.text +
                   "\" font \"DejaVu Sans\" size 72 angle " + std::to_string(c.angle) + "\n";
-    const ReadJob job = playAndRead(script);
+    const ReadTextJob job = playAndRead(script);
     ASSERT_TRUE(job.scalingKnown) << "labels are read in another GL/2 scaling";
     // A4's logical page across, 4676 wide at 600 dpi, and a sixth of an
     // inch in from the top and bottom.
@@ -328,7 +328,7 @@ TEST_F(HostPcl5eText, TurnedCharactersAtThePrintableAreasEdgesAreSentWhenTheyRea
         const Case& c = cases[page];
         SCOPED_TRACE(testing::Message() << c.where << ", " << c.text);
         size_t sent = 0;
-        for (const PrintedCharacter& printed : job.printed) {
+        for (const PrintedPclCharacter& printed : job.printed) {
             if (printed.page != page)
                 continue;
             ++sent;
@@ -357,11 +357,11 @@ TEST_F(HostPcl5eText, TurnedCharactersAtThePrintableAreasEdgesAreSentWhenTheyRea
 // label's cell is mostly white; with GL/2 transparency off it would erase
 // the ink under it, which the engine's own drawing keeps.
 TEST_F(HostPcl5eText, TurnedLabelsPrintWithTransparencyOnSoTheirCellsKeepTheInkUnderThem) {
-    const ReadJob job = playAndRead("document \"t\"\npaper A4\npage\n"
+    const ReadTextJob job = playAndRead("document \"t\"\npaper A4\npage\n"
                                     "text 300 3000 \"AV\" font \"DejaVu Sans\" size 720 angle 20\n"
                                     "text 250 3000 \"Ag\" font \"DejaVu Sans\" size 72 angle 236\n");
     std::vector<long> labelFonts;
-    for (const PrintedCharacter& c : job.printed) {
+    for (const PrintedPclCharacter& c : job.printed) {
         if (!c.label)
             continue;
         EXPECT_TRUE(c.transparent) << "code " << c.code << " of font " << c.font << " printed with TR0";

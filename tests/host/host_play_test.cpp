@@ -33,9 +33,9 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using PlayBytes = std::vector<BYTE>;
 
-constexpr const char* kUel = "\x1B%-12345X";
+constexpr const char* kPlayUel = "\x1B%-12345X";
 
 // Where Office Laser's printable area lies on Letter upright, as its
 // GDIINFO reports it: across its PCL logical page, which starts a quarter
@@ -43,10 +43,10 @@ constexpr const char* kUel = "\x1B%-12345X";
 // top and bottom.
 constexpr double kPrintableLeft = 150;
 constexpr double kPrintableTop = 100;
-constexpr double kPrintableWidth = 4800;
+constexpr double kPlayPrintableWidth = 4800;
 constexpr double kPrintableHeight = 6400;
 
-struct Played {
+struct PlayedScript {
     int exitCode = -1;
     std::string path;
     std::string errors;
@@ -63,7 +63,7 @@ struct JobParts {
 JobParts split(const std::string& bytes) {
     const std::string enter = "@PJL ENTER LANGUAGE=PCL\r\n";
     const size_t headerEnd = bytes.find(enter);
-    const size_t footerStart = bytes.rfind(std::string(kUel) + "@PJL EOJ");
+    const size_t footerStart = bytes.rfind(std::string(kPlayUel) + "@PJL EOJ");
     if (headerEnd == std::string::npos || footerStart == std::string::npos || footerStart < headerEnd)
         return {};
     const size_t pclStart = headerEnd + enter.size();
@@ -80,7 +80,7 @@ protected:
     }
     void TearDown() override { unpinClock(); }
 
-    Played play(const std::string& script) {
+    PlayedScript play(const std::string& script) {
         const std::filesystem::path file = fRoot.path() / "job.job";
         std::ofstream(file, std::ios::binary) << script;
         // The sample job's images are found beside the script.
@@ -88,7 +88,7 @@ protected:
             std::filesystem::copy_file(std::string(kSourceDir) + "/host/jobs/" + image, fRoot.path() / image,
                                        std::filesystem::copy_options::overwrite_existing);
         std::ostringstream out, errors;
-        Played played;
+        PlayedScript played;
         played.exitCode = playJob("Office Laser", file.string(), std::nullopt, out, errors);
         played.errors = errors.str();
         played.path = out.str();
@@ -112,15 +112,15 @@ protected:
 };
 
 TEST_F(HostPlay, APageJobIsFramedByTheJobLanguageAndReadsToItsEnd) {
-    const Played played = play("document \"Letter to Anna\"\npage 2\n");
+    const PlayedScript played = play("document \"Letter to Anna\"\npage 2\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_EQ(played.errors, "host play: page 1 of 2 sent\nhost play: page 2 of 2 sent\n");
     EXPECT_TRUE(played.path.ends_with("/data")) << played.path;
     const JobParts parts = split(played.bytes);
     ASSERT_FALSE(parts.header.empty()) << played.bytes;
     EXPECT_EQ(pjlFramingFault(parts.header, parts.footer), "");
-    EXPECT_TRUE(parts.header.starts_with(std::string(kUel) + "@PJL JOB NAME=\"Letter to Anna\"\r\n"));
-    EXPECT_EQ(parts.footer, std::string(kUel) + "@PJL EOJ NAME=\"Letter to Anna\"\r\n" + kUel);
+    EXPECT_TRUE(parts.header.starts_with(std::string(kPlayUel) + "@PJL JOB NAME=\"Letter to Anna\"\r\n"));
+    EXPECT_EQ(parts.footer, std::string(kPlayUel) + "@PJL EOJ NAME=\"Letter to Anna\"\r\n" + kPlayUel);
     const PclReadResult pcl = readPcl5e(parts.pcl);
     ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
     ASSERT_FALSE(pcl.tokens.empty());
@@ -145,7 +145,7 @@ TEST_F(HostPlay, TheJobsDevmodeCarriesTheRenderingsApplicationFlagsAtByte256) {
                                                                 {JobRender::kWhole, 0x2200000}};
     for (const auto& [render, flags] : cases) {
         SCOPED_TRACE(flags);
-        const Bytes devmode = buildJobDevmode(printer, u"Office Laser", *reading.script, render);
+        const PlayBytes devmode = buildJobDevmode(printer, u"Office Laser", *reading.script, render);
         ASSERT_EQ(devmode.size(), 1172u);
         const auto word = [&](size_t at) { return static_cast<DWORD>(devmode[at] | devmode[at + 1] << 8); };
         EXPECT_EQ(word(256) | word(258) << 16, flags);
@@ -161,7 +161,7 @@ TEST_F(HostPlay, TheJobsDevmodeCarriesTheRenderingsApplicationFlagsAtByte256) {
 // `media 17` names heavy paper: the job header names the type and each
 // page sends it by name (the printer numbers no heavy type).
 TEST_F(HostPlay, AHeavyPaperJobNamesItsMediaTypeInTheHeaderAndOnThePage) {
-    const Played played = play("document \"Heavy\"\nmedia 17\npage 2\nrect 600 600 900 900 grey 0\n");
+    const PlayedScript played = play("document \"Heavy\"\nmedia 17\npage 2\nrect 600 600 900 900 grey 0\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const JobParts parts = split(played.bytes);
     EXPECT_NE(parts.header.find("@PJL SET MEDIATYPE=HEAVY\r\n"), std::string::npos) << parts.header;
@@ -175,8 +175,8 @@ TEST_F(HostPlay, AHeavyPaperJobNamesItsMediaTypeInTheHeaderAndOnThePage) {
 }
 
 TEST_F(HostPlay, TwoRunsGiveTheSameBytes) {
-    const Played first = play("document \"Same\"\ncopies 2\npage 3\n");
-    const Played second = play("document \"Same\"\ncopies 2\npage 3\n");
+    const PlayedScript first = play("document \"Same\"\ncopies 2\npage 3\n");
+    const PlayedScript second = play("document \"Same\"\ncopies 2\npage 3\n");
     ASSERT_EQ(first.exitCode, 0) << first.errors;
     ASSERT_EQ(second.exitCode, 0) << second.errors;
     EXPECT_NE(first.path, second.path);
@@ -188,8 +188,8 @@ TEST_F(HostPlay, TwoRunsGiveTheSameBytes) {
 // it first. Both print the printer's settings.
 TEST_F(HostPlay, AJobThatSetsNothingPrintsAsOneThatRestatesADefault) {
     const std::string drawing = "page\nrect 300 300 1200 600 grey 50\n";
-    const Played plain = play("document \"Rect\"\n" + drawing);
-    const Played restated = play("document \"Rect\"\ncopies 1\n" + drawing);
+    const PlayedScript plain = play("document \"Rect\"\n" + drawing);
+    const PlayedScript restated = play("document \"Rect\"\ncopies 1\n" + drawing);
     ASSERT_EQ(plain.exitCode, 0) << plain.errors;
     ASSERT_EQ(restated.exitCode, 0) << restated.errors;
     EXPECT_NE(plain.bytes.find("@PJL SET PAPER=LETTER\r\n"), std::string::npos);
@@ -197,7 +197,7 @@ TEST_F(HostPlay, AJobThatSetsNothingPrintsAsOneThatRestatesADefault) {
 }
 
 TEST_F(HostPlay, LandscapeA4ComesOutAsA4TurnedOnItsSide) {
-    const Played played = play("document \"Wide\"\npaper A4\norientation landscape\npage\n");
+    const PlayedScript played = play("document \"Wide\"\npaper A4\norientation landscape\npage\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_NE(played.bytes.find("@PJL SET PAPER=A4\r\n"), std::string::npos);
     const PclReadResult pcl = readPcl5e(split(played.bytes).pcl);
@@ -221,15 +221,15 @@ TEST_F(HostPlay, PagesAfterTheFirstCostEqualBytes) {
 // The printer must not be left in the middle of a job it was never told
 // had ended: an abandoned job resets it and ends as every job ends.
 TEST_F(HostPlay, AnAbandonedJobEndsWithAResetAndTheJobFooter) {
-    const Played played = play("document \"Gone\"\npage 2\nabort\n");
+    const PlayedScript played = play("document \"Gone\"\npage 2\nabort\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
-    EXPECT_TRUE(played.bytes.starts_with(std::string(kUel) + "@PJL JOB NAME=\"Gone\""));
-    EXPECT_TRUE(played.bytes.ends_with("\x1B&l1X\f\x1B" "E" + std::string(kUel) + "@PJL EOJ NAME=\"Gone\"\r\n" + kUel))
+    EXPECT_TRUE(played.bytes.starts_with(std::string(kPlayUel) + "@PJL JOB NAME=\"Gone\""));
+    EXPECT_TRUE(played.bytes.ends_with("\x1B&l1X\f\x1B" "E" + std::string(kPlayUel) + "@PJL EOJ NAME=\"Gone\"\r\n" + kPlayUel))
         << "after its last page, the reset and the job footer";
 }
 
 TEST_F(HostPlay, ADocumentWithoutPagesLeavesAnEmptyJobFile) {
-    const Played played = play("document \"Nothing\"\n");
+    const PlayedScript played = play("document \"Nothing\"\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_TRUE(std::filesystem::exists(played.path));
     EXPECT_EQ(played.bytes, "");
@@ -254,7 +254,7 @@ std::vector<PePoint> pePoints(const PclReadResult& pcl) {
 // GL/2 read back by the test-side reader holds the script's own numbers:
 // pixel coordinates at 600 dpi, one GL/2 unit a pixel.
 TEST_F(HostPlay, TheSampleJobsDrawingsComeOutAtTheScriptsCoordinates) {
-    const Played played = play(sampleScript());
+    const PlayedScript played = play(sampleScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_EQ(played.errors,
               "host play: page 1 of 3 sent\nhost play: page 2 of 3 sent\nhost play: page 3 of 3 sent\n")
@@ -311,10 +311,10 @@ TEST_F(HostPlay, TheSampleJobsDrawingsComeOutAtTheScriptsCoordinates) {
     ASSERT_EQ(diagonals.rows.size(), 32u);
     for (size_t row = 0; row < 32; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(cross.rows[row], (row / 4 == 4 ? Bytes{0xFF, 0xFF, 0xFF, 0xFF} : Bytes{0, 0, 0xF0, 0}));
+        EXPECT_EQ(cross.rows[row], (row / 4 == 4 ? PlayBytes{0xFF, 0xFF, 0xFF, 0xFF} : PlayBytes{0, 0, 0xF0, 0}));
     }
-    EXPECT_EQ(diagonals.rows[0], (Bytes{0x0F, 0xFF, 0xFF, 0xF0}));
-    EXPECT_EQ(diagonals.rows[4], (Bytes{0xF0, 0xFF, 0xFF, 0x0F}));
+    EXPECT_EQ(diagonals.rows[0], (PlayBytes{0x0F, 0xFF, 0xFF, 0xF0}));
+    EXPECT_EQ(diagonals.rows[4], (PlayBytes{0xF0, 0xFF, 0xFF, 0x0F}));
 
     EXPECT_EQ(play(sampleScript()).bytes, played.bytes) << "two runs, equal bytes";
 }
@@ -326,7 +326,7 @@ std::string jobFile(const char* name) {
     return text.str();
 }
 
-std::vector<double> numbersOf(const std::string& parameters) {
+std::vector<double> playNumbersOf(const std::string& parameters) {
     std::vector<double> numbers;
     std::istringstream in(parameters);
     std::string field;
@@ -339,7 +339,7 @@ std::vector<double> numbersOf(const std::string& parameters) {
 /// cursor's place for it in dots from the sheet's corner (the logical page,
 /// from which the cursor's x counts, starts a quarter inch in) and the
 /// height in points of the font selected for it.
-struct PrintedCharacter {
+struct PrintedPlayCharacter {
     size_t sheet = 0;
     double x = 0;
     double y = 0;
@@ -349,9 +349,9 @@ struct PrintedCharacter {
 
 /// Every printing character of the stream in order; spaces and control
 /// bytes print nothing and are left out.
-std::vector<PrintedCharacter> printedCharacters(const PclReadResult& read) {
+std::vector<PrintedPlayCharacter> printedCharacters(const PclReadResult& read) {
     constexpr double kLogicalPageLeft = 150;
-    std::vector<PrintedCharacter> printed;
+    std::vector<PrintedPlayCharacter> printed;
     size_t sheet = 0;
     double x = 0, y = 0, points = 0;
     for (const PclToken& token : read.tokens) {
@@ -385,7 +385,7 @@ TEST_F(HostPlay, TheReversedJobPrintsEachPagesCopiesLastPageFirst) {
     const std::string savedTemp = temp ? temp : "";
     ::unsetenv("TMP");
     ::unsetenv("TEMP");
-    const Played played = play(jobFile("reverse.job"));
+    const PlayedScript played = play(jobFile("reverse.job"));
     if (tmp)
         ::setenv("TMP", savedTmp.c_str(), 1);
     if (temp)
@@ -427,7 +427,7 @@ TEST_F(HostPlay, TheReversedJobPrintsEachPagesCopiesLastPageFirst) {
 // row), a page of 5100 x 6600 scaled by 2381 / 5100 and centred in its
 // cell, its printable origin (150, 100) scaled with it.
 TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
-    const Played played = play(jobFile("nup.job"));
+    const PlayedScript played = play(jobFile("nup.job"));
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const JobParts parts = split(played.bytes);
     EXPECT_EQ(pjlFramingFault(parts.header, parts.footer), "");
@@ -443,7 +443,7 @@ TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
     // under the sheet's unscaled one (1016 plotter units an inch).
     const double unscaled = 1016.0 / 600.0;
     constexpr double kGap = 30;
-    constexpr double kCellWidth = (kPrintableWidth - kGap) / 2 - 4;
+    constexpr double kCellWidth = (kPlayPrintableWidth - kGap) / 2 - 4;
     constexpr double kCellHeight = (kPrintableHeight - kGap) / 2 - 4;
     const double s = kCellWidth / 5100.0;
     struct Page {
@@ -458,7 +458,7 @@ TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
         if (token.kind != PclToken::Kind::Gl2)
             continue;
         if (token.mnemonic == "SC") {
-            const std::vector<double> scaling = numbersOf(token.parameters);
+            const std::vector<double> scaling = playNumbersOf(token.parameters);
             ASSERT_EQ(scaling.size(), 5u);
             onSheet = std::abs(scaling[1] - unscaled) < 1e-3;
             if (!onSheet && (pages.empty() || pages.back().scaling != scaling))
@@ -513,19 +513,19 @@ TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
     // quarter point the printer selects by).
     std::string single = jobFile("nup.job");
     single.erase(single.find("nup 4 borders\n"), std::string("nup 4 borders\n").size());
-    const Played alone = play(single);
+    const PlayedScript alone = play(single);
     ASSERT_EQ(alone.exitCode, 0) << alone.errors;
     const PclReadResult unplaced = readPcl5e(split(alone.bytes).pcl);
     ASSERT_TRUE(unplaced.ok) << unplaced.error << " at " << unplaced.errorAt;
-    const std::vector<PrintedCharacter> reference = printedCharacters(unplaced);
-    const std::vector<PrintedCharacter> placed = printedCharacters(pcl);
+    const std::vector<PrintedPlayCharacter> reference = printedCharacters(unplaced);
+    const std::vector<PrintedPlayCharacter> placed = printedCharacters(pcl);
     ASSERT_EQ(reference.size(), 8u * 5u) << "\"Page\" and a digit on each page";
     ASSERT_EQ(placed.size(), reference.size());
     for (size_t i = 0; i < placed.size(); ++i) {
         const size_t page = i / 5;
         SCOPED_TRACE(testing::Message() << "page " << page + 1 << ", character " << i % 5);
-        const PrintedCharacter& own = reference[i];
-        const PrintedCharacter& got = placed[i];
+        const PrintedPlayCharacter& own = reference[i];
+        const PrintedPlayCharacter& got = placed[i];
         ASSERT_EQ(own.sheet, page);
         EXPECT_EQ(got.sheet, page / 4);
         EXPECT_EQ(got.code, own.code);
@@ -547,14 +547,14 @@ TEST_F(HostPlay, TheNupJobPrintsTwoSheetsOfFourPagesEachInItsCell) {
 TEST_F(HostPlay, AFittedNupJobKeepsEachPageWhole) {
     std::string script = jobFile("nup.job");
     script.insert(script.find("nup 4 borders\n"), "fit A5\n");
-    const Played played = play(script);
+    const PlayedScript played = play(script);
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const PclReadResult pcl = readPcl5e(split(played.bytes).pcl);
     ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
     std::vector<std::vector<double>> clips;
     for (const PclToken& token : pcl.tokens) {
         if (token.kind == PclToken::Kind::Gl2 && token.mnemonic == "IW" && !token.parameters.empty())
-            clips.push_back(numbersOf(token.parameters));
+            clips.push_back(playNumbersOf(token.parameters));
     }
     ASSERT_FALSE(clips.empty());
     for (const std::vector<double>& clip : clips) {
@@ -565,7 +565,7 @@ TEST_F(HostPlay, AFittedNupJobKeepsEachPageWhole) {
             continue;
         EXPECT_LE(clip[0], 0);
         EXPECT_LE(clip[1], 0);
-        EXPECT_GE(clip[2], kPrintableWidth);
+        EXPECT_GE(clip[2], kPlayPrintableWidth);
         EXPECT_GE(clip[3], kPrintableHeight);
     }
 }
@@ -578,26 +578,26 @@ TEST_F(HostPlay, AFittedNupJobKeepsEachPageWhole) {
 TEST_F(HostPlay, TextOnAScaledPageShrinksWithItsDrawings) {
     const std::string page = "page\nrect 600 600 1200 1200 grey 0\n"
                              "text 600 1800 \"Scaled\" font \"DejaVu Sans\" size 24\n";
-    const Played full = play("document \"s\"\npaper Letter\n" + page);
+    const PlayedScript full = play("document \"s\"\npaper Letter\n" + page);
     ASSERT_EQ(full.exitCode, 0) << full.errors;
-    const std::vector<PrintedCharacter> reference = printedCharacters(readPcl5e(split(full.bytes).pcl));
+    const std::vector<PrintedPlayCharacter> reference = printedCharacters(readPcl5e(split(full.bytes).pcl));
     ASSERT_EQ(reference.size(), 6u);
     for (const int percent : {50, 75}) {
         SCOPED_TRACE(percent);
         const double s = percent / 100.0;
-        const Played scaled =
+        const PlayedScript scaled =
             play("document \"s\"\npaper Letter\nsetting 269 " + std::to_string(percent) + "\n" + page);
         ASSERT_EQ(scaled.exitCode, 0) << scaled.errors;
         const PclReadResult pcl = readPcl5e(split(scaled.bytes).pcl);
         ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
         const auto scalings = pcl.instructions("SC");
         ASSERT_FALSE(scalings.empty());
-        const std::vector<double> scaling = numbersOf(scalings.back()->parameters);
+        const std::vector<double> scaling = playNumbersOf(scalings.back()->parameters);
         ASSERT_EQ(scaling.size(), 5u);
         EXPECT_NEAR(scaling[1], s * 1016.0 / 600.0, 1e-3);
         const double cornerX = kPrintableLeft - scaling[0] * s;
         const double cornerY = kPrintableTop - scaling[2] * s;
-        const std::vector<PrintedCharacter> placed = printedCharacters(pcl);
+        const std::vector<PrintedPlayCharacter> placed = printedCharacters(pcl);
         ASSERT_EQ(placed.size(), reference.size());
         for (size_t i = 0; i < placed.size(); ++i) {
             SCOPED_TRACE(i);
@@ -613,13 +613,13 @@ TEST_F(HostPlay, TextOnAScaledPageShrinksWithItsDrawings) {
 // scale of 50 halves every page; a setting the printer does not have, or a
 // value of the wrong kind, stops the job before anything is spooled.
 TEST_F(HostPlay, TheScriptsSettingsTravelInTheDevmodeAndABadOneIsAScriptFault) {
-    const Played scaled = play("document \"s\"\nsetting 269 50\npage\nrect 600 600 1200 1200 grey 0\n");
+    const PlayedScript scaled = play("document \"s\"\nsetting 269 50\npage\nrect 600 600 1200 1200 grey 0\n");
     ASSERT_EQ(scaled.exitCode, 0) << scaled.errors;
     const PclReadResult pcl = readPcl5e(split(scaled.bytes).pcl);
     ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
     const auto scalings = pcl.instructions("SC");
     ASSERT_FALSE(scalings.empty());
-    EXPECT_NEAR(numbersOf(scalings.back()->parameters)[1], 0.5 * 1016.0 / 600.0, 1e-3);
+    EXPECT_NEAR(playNumbersOf(scalings.back()->parameters)[1], 0.5 * 1016.0 / 600.0, 1e-3);
 
     const std::pair<const char*, const char*> faults[] = {
         {"setting 99999 1", ":2: setting 99999 is not a value or text setting of the printer"},
@@ -630,7 +630,7 @@ TEST_F(HostPlay, TheScriptsSettingsTravelInTheDevmodeAndABadOneIsAScriptFault) {
     for (const auto& [line, error] : faults) {
         SCOPED_TRACE(line);
         const size_t jobs = jobCount();
-        const Played played = play(std::string("document \"s\"\n") + line + "\npage\n");
+        const PlayedScript played = play(std::string("document \"s\"\n") + line + "\npage\n");
         EXPECT_EQ(played.exitCode, 1);
         EXPECT_TRUE(played.errors.ends_with(std::string(error) + "\n")) << played.errors;
         EXPECT_EQ(jobCount(), jobs) << "nothing spooled";
@@ -639,7 +639,7 @@ TEST_F(HostPlay, TheScriptsSettingsTravelInTheDevmodeAndABadOneIsAScriptFault) {
 
 TEST_F(HostPlay, ADrawingTheDriverRefusesIsReportedAndTheJobGoesOn) {
     // A wide line under a region the writer cannot clip to.
-    const Played played =
+    const PlayedScript played =
         play("document \"a\"\npage\nclip region 0 0 10 10 20 0 30 10\nline 0 0 30 9 width 4\nrect 1 1 2 2 grey 0\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_TRUE(played.errors.ends_with("/job.job:4: the driver answered FALSE\nhost play: page 1 of 1 sent\n"))
@@ -651,11 +651,11 @@ TEST_F(HostPlay, ADrawingTheDriverRefusesIsReportedAndTheJobGoesOn) {
 }
 
 /// The pixel rows of a binary PGM or PBM file of the tests or the sample.
-std::vector<Bytes> netpbmRows(const std::string& path, size_t rowBytes) {
+std::vector<PlayBytes> netpbmRows(const std::string& path, size_t rowBytes) {
     std::ifstream file(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // Past the header: the data are the file's last rows x rowBytes bytes.
-    std::vector<Bytes> rows;
+    std::vector<PlayBytes> rows;
     const size_t count = text.size() / rowBytes;
     for (size_t at = text.size() - rowBytes * count; at + rowBytes <= text.size(); at += rowBytes)
         rows.emplace_back(text.begin() + static_cast<std::ptrdiff_t>(at),
@@ -665,7 +665,7 @@ std::vector<Bytes> netpbmRows(const std::string& path, size_t rowBytes) {
 
 /// The share of ink the greys of an 8-bit picture's square of `side`
 /// pixels at (left, top) ask for: 0 for white.
-double darkness(const std::vector<Bytes>& rows, size_t top, size_t left, size_t side) {
+double darkness(const std::vector<PlayBytes>& rows, size_t top, size_t left, size_t side) {
     double sum = 0;
     for (size_t row = top; row < top + side; ++row) {
         for (size_t column = left; column < left + side; ++column)
@@ -679,7 +679,7 @@ double darkness(const std::vector<Bytes>& rows, size_t top, size_t left, size_t 
 // size, is halftoned, and every square of it carries the ink of the
 // picture's greys there.
 TEST_F(HostPlay, TheSampleJobsImagesComeOutRowForRow) {
-    const Played played = play(sampleScript());
+    const PlayedScript played = play(sampleScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const PclReadResult pcl = readPcl5e(split(played.bytes).pcl);
     ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
@@ -690,7 +690,7 @@ TEST_F(HostPlay, TheSampleJobsImagesComeOutRowForRow) {
     const PclRaster& printed = pcl.rasters[0];
     EXPECT_EQ(printed.width, 480u);
     ASSERT_EQ(printed.rows.size(), 320u);
-    const std::vector<Bytes> photo = netpbmRows(std::string(kSourceDir) + "/tests/data/host_images/photo.pgm", 240);
+    const std::vector<PlayBytes> photo = netpbmRows(std::string(kSourceDir) + "/tests/data/host_images/photo.pgm", 240);
     ASSERT_EQ(photo.size(), 160u);
     constexpr size_t kSide = 16;
     for (size_t top = 0; top < photo.size(); top += kSide) {
@@ -700,7 +700,7 @@ TEST_F(HostPlay, TheSampleJobsImagesComeOutRowForRow) {
                         darkness(photo, top, left, kSide), 1.0 / 32);
         }
     }
-    std::vector<Bytes> logo = netpbmRows(std::string(kSourceDir) + "/host/jobs/logo.pbm", 12);
+    std::vector<PlayBytes> logo = netpbmRows(std::string(kSourceDir) + "/host/jobs/logo.pbm", 12);
     logo.erase(logo.begin(), logo.end() - 48);
     EXPECT_EQ(pcl.rasters[1].width, 96u);
     EXPECT_EQ(pcl.rasters[1].rows, logo);
@@ -755,7 +755,7 @@ TEST_F(HostPlay, EachPageHoldsOnlyItsOwnImagesWhileItPlays) {
 // as colours printed solid black: the sample job's grey rectangle and grey
 // region are downloaded patterns whose ink is their grey's darkness.
 TEST_F(HostPlay, TheSampleJobsGreysPrintAsPatternsOfTheirShareOfInk) {
-    const Played played = play(sampleScript());
+    const PlayedScript played = play(sampleScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const PclReadResult pcl = readPcl5e(split(played.bytes).pcl);
     ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
@@ -792,7 +792,7 @@ TEST_F(HostPlay, AGreyFillsWithItsShareOfInk) {
                   std::to_string(c.grey) + "\n";
         top += 200;
     }
-    const Played played = play(script);
+    const PlayedScript played = play(script);
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const PclReadResult pcl = readPcl5e(split(played.bytes).pcl);
     ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
@@ -813,9 +813,9 @@ TEST_F(HostPlay, APictureAsPngOrPgmGivesTheSameBytesEveryTime) {
     std::string asPgm = script;
     for (size_t at = asPgm.find(".png"); at != std::string::npos; at = asPgm.find(".png"))
         asPgm.replace(at, 4, ".pgm");
-    const Played png = play(script);
-    const Played again = play(script);
-    const Played pgm = play(asPgm);
+    const PlayedScript png = play(script);
+    const PlayedScript again = play(script);
+    const PlayedScript pgm = play(asPgm);
     ASSERT_EQ(png.exitCode, 0) << png.errors;
     ASSERT_EQ(pgm.exitCode, 0) << pgm.errors;
     EXPECT_EQ(png.errors, "host play: page 1 of 1 sent\n");
@@ -835,7 +835,7 @@ TEST_F(HostPlay, APictureAsPngOrPgmGivesTheSameBytesEveryTime) {
 }
 
 TEST_F(HostPlay, ABadScriptPlaysNothing) {
-    const Played bad = play("document \"a\"\npage x\n");
+    const PlayedScript bad = play("document \"a\"\npage x\n");
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_TRUE(bad.errors.ends_with("job.job:2: the page count: \"x\" is not a whole number\n")) << bad.errors;
     EXPECT_EQ(jobCount(), 0u);
@@ -877,21 +877,21 @@ TEST_F(HostPlay, ADevmodeFileThatIsNotADevmodeOfThePrinterIsRefused) {
     ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
     const JobScriptReading a4 = readJobScript("document \"a\"\npaper A4\n", "d.job");
     ASSERT_TRUE(a4.script);
-    const Bytes saved = buildJobDevmode(printer, u"Office Laser", *a4.script, std::nullopt);
+    const PlayBytes saved = buildJobDevmode(printer, u"Office Laser", *a4.script, std::nullopt);
     ClosePrinter(printer);
     ASSERT_EQ(saved.size(), 1172u);
     const auto edited = [&](size_t at, std::initializer_list<BYTE> bytes) {
-        Bytes changed = saved;
+        PlayBytes changed = saved;
         std::copy(bytes.begin(), bytes.end(), changed.begin() + static_cast<std::ptrdiff_t>(at));
         return changed;
     };
-    const auto asBytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
-    Bytes noise(1172);
+    const auto asBytes = [](const std::string& text) { return PlayBytes(text.begin(), text.end()); };
+    PlayBytes noise(1172);
     for (size_t i = 0; i < noise.size(); ++i)
         noise[i] = static_cast<BYTE>(i * 151 + 7);
     const std::string job = "document \"a\"\npage\nrect 100 100 200 200 grey 50\n";
     const std::filesystem::path file = fRoot.path() / "devmode.bin";
-    const auto playWith = [&](const Bytes& bytes) {
+    const auto playWith = [&](const PlayBytes& bytes) {
         std::ofstream(file, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return playOnPrinter(fRoot.path(), job, "Office Laser", JobDevmodeSource{file.string()});
@@ -901,16 +901,16 @@ TEST_F(HostPlay, ADevmodeFileThatIsNotADevmodeOfThePrinterIsRefused) {
     EXPECT_NE(good.bytes.find("\x1B&l26A"), std::string::npos) << "the file's A4";
     const size_t jobs = jobCount();
 
-    const Bytes png = asBytes(fileText(std::string(kSourceDir) + "/host/jobs/photo.png"));
+    const PlayBytes png = asBytes(fileText(std::string(kSourceDir) + "/host/jobs/photo.png"));
     const struct {
         const char* what;
-        Bytes bytes;
+        PlayBytes bytes;
         std::string reason;
     } cases[] = {
         {"a text", asBytes("root:x:0:0:root:/root:/bin/sh\n"), "it holds 30 bytes, fewer than a DEVMODE's 72 up to dmFields"},
         {"a PNG", png, "its dmSize "},
         {"noise", noise, "its dmSize "},
-        {"cut short", Bytes(saved.begin(), saved.begin() + 600), "it holds 600 bytes where dmSize 220 and dmDriverExtra 952 make 1172"},
+        {"cut short", PlayBytes(saved.begin(), saved.begin() + 600), "it holds 600 bytes where dmSize 220 and dmDriverExtra 952 make 1172"},
         {"a private part past the file", edited(offsetof(DEVMODEW, dmDriverExtra), {0xD0, 0x07}),
          "its dmDriverExtra 2000 is more than this driver's 952"},
         {"a public part too long", edited(offsetof(DEVMODEW, dmSize), {0xDD, 0x00}), "its dmSize 221 is not 68 to 220"},
@@ -928,7 +928,7 @@ TEST_F(HostPlay, ADevmodeFileThatIsNotADevmodeOfThePrinterIsRefused) {
 }
 
 TEST_F(HostPlay, AScriptBeginningWithAByteOrderMarkPlays) {
-    const Played played = play("\xEF\xBB\xBF" "document \"a\"\npage\n");
+    const PlayedScript played = play("\xEF\xBB\xBF" "document \"a\"\npage\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_EQ(played.errors, "host play: page 1 of 1 sent\n");
     EXPECT_EQ(jobCount(), 1u);
@@ -949,7 +949,7 @@ TEST_F(HostPlay, AnUnknownPrinterIsReported) {
 // of two equal pages sends no font data.
 TEST_F(HostPlay, ScriptTextArrivesAsTheFontsOwnGlyphsOncePerJob) {
     const std::u16string line = u"Hello Καλη мир";
-    const Played played = play("document \"t\"\npage 2\ntext 300 400 \"Hello Καλη мир\" font \"DejaVu Sans\" size 12\n");
+    const PlayedScript played = play("document \"t\"\npage 2\ntext 300 400 \"Hello Καλη мир\" font \"DejaVu Sans\" size 12\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_EQ(played.errors, "host play: page 1 of 2 sent\nhost play: page 2 of 2 sent\n");
     const JobParts parts = split(played.bytes);
@@ -998,7 +998,7 @@ TEST_F(HostPlay, ScriptTextArrivesAsTheFontsOwnGlyphsOncePerJob) {
 // Every text line of the sample job arrives: its soft fonts decode, each
 // character once per job, and the second text page sends no font data.
 TEST_F(HostPlay, TheSampleJobsTextDecodesAndGoesOutOnce) {
-    const Played played = play(sampleScript());
+    const PlayedScript played = play(sampleScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const PclReadResult pcl = readPcl5e(split(played.bytes).pcl);
     ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
@@ -1077,7 +1077,7 @@ TEST_F(HostPlay, TheSampleDrawnInBandsPrintsAsDrawnInOneBand) {
     std::map<std::string, PclReadResult> reads;
     for (const char* mode : {"whole", "all", "graphics", "vector"}) {
         SCOPED_TRACE(mode);
-        const Played played = play(sampleRendered(mode));
+        const PlayedScript played = play(sampleRendered(mode));
         ASSERT_EQ(played.exitCode, 0) << played.errors;
         EXPECT_EQ(played.errors.find("FALSE"), std::string::npos) << played.errors;
         EXPECT_EQ(play(sampleRendered(mode)).bytes, played.bytes) << "two runs, equal bytes";
@@ -1149,7 +1149,7 @@ struct GreyPicture {
 TEST_F(HostPlay, TheBandedSamplePrintsAsAHalftoneOfTheEnginesOwnPicture) {
     for (const char* mode : {"all", "whole"}) {
         SCOPED_TRACE(mode);
-        const Played played = play(sampleRendered(mode));
+        const PlayedScript played = play(sampleRendered(mode));
         ASSERT_EQ(played.exitCode, 0) << played.errors;
         RenderRequest request;
         request.scriptPath = (fRoot.path() / "job.job").string();

@@ -6,6 +6,7 @@
 #include "platform/user/window_calls.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/resource_modules.h"
+#include "tests/host/host_run.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
@@ -35,24 +36,6 @@
 
 namespace {
 
-struct HostRun {
-    int exitCode;
-    std::string output;
-};
-
-HostRun runHost(const std::string& arguments) {
-    const std::string command = std::string("'") + kHostPath + "' " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return {-1, ""};
-    std::string output;
-    char chunk[256];
-    while (const size_t count = std::fread(chunk, 1, sizeof chunk, pipe))
-        output.append(chunk, count);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
 /// A page picture the host wrote, decoded by libpng; nothing when it is
 /// missing or damaged.
 std::optional<RgbSurface> readPicture(const std::filesystem::path& path) {
@@ -65,10 +48,6 @@ std::optional<RgbSurface> readPicture(const std::filesystem::path& path) {
 bool inBasicsPreview(const RgbSurface& page, LONG x, LONG y) {
     return x >= page.width * 184 / 318 && x < page.width * 289 / 318 && y >= page.height * 7 / 216 &&
            y < page.height * 112 / 216;
-}
-
-INT_PTR showAsIs(HWND, UINT message, WPARAM, LPARAM) {
-    return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
 class HostProperties : public ::testing::Test {

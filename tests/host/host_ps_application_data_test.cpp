@@ -14,36 +14,36 @@
 
 namespace {
 
-constexpr int kDpi = 72;     // one pixel a point
-constexpr int kInk = 250;    // darker than this is ink
-constexpr int kSquare = 64;  // pixels tested inside a one-inch square, away from its edges
+constexpr int kPointDpi = 72;     // one pixel a point
+constexpr int kDataInk = 250;    // darker than this is ink
+constexpr int kSquare = 64;  // pixels tested insideBy a one-inch square, away from its edges
 
-/// A box of pixels of a page rendered at `kDpi`, top-down.
-struct Box {
+/// A box of pixels of a page rendered at `kPointDpi`, top-down.
+struct DataBox {
     int left, top, right, bottom;
 };
 
 /// The box of `width` by `height` points whose lower left corner is `x`,
 /// `y` points from the paper's lower left corner, on a Letter page.
-Box pointsBox(int x, int y, int width, int height) {
+DataBox pointsBox(int x, int y, int width, int height) {
     constexpr int kLetterHeight = 792;
     return {x, kLetterHeight - y - height, x + width, kLetterHeight - y};
 }
 
 /// The middle of `box`, `margin` pixels in from each side.
-Box inside(const Box& box, int margin) {
+DataBox insideBy(const DataBox& box, int margin) {
     return {box.left + margin, box.top + margin, box.right - margin, box.bottom - margin};
 }
 
-int inkIn(const GreyPage& page, const Box& box) {
+int dataInkIn(const GreyPage& page, const DataBox& box) {
     int dark = 0;
     for (int y = std::max(box.top, 0); y < box.bottom && y < page.height; ++y)
         for (int x = std::max(box.left, 0); x < box.right && x < page.width; ++x)
-            dark += page.at(x, y) < kInk ? 1 : 0;
+            dark += page.at(x, y) < kDataInk ? 1 : 0;
     return dark;
 }
 
-int meanIn(const GreyPage& page, const Box& box) {
+int meanIn(const GreyPage& page, const DataBox& box) {
     long sum = 0, count = 0;
     for (int y = std::max(box.top, 0); y < box.bottom && y < page.height; ++y)
         for (int x = std::max(box.left, 0); x < box.right && x < page.width; ++x) {
@@ -56,10 +56,10 @@ int meanIn(const GreyPage& page, const Box& box) {
 /// The box of a rectangle the script draws in the printer's 600 dpi
 /// pixels, `margin` pixels of the rendered page in from each side; the
 /// printable area's corner is within a quarter inch of the paper's.
-Box drawnBox(int left, int top, int right, int bottom, int margin) {
+DataBox drawnBox(int left, int top, int right, int bottom, int margin) {
     constexpr int kQuarterInch = 18;
-    return {left * kDpi / 600 + kQuarterInch + margin, top * kDpi / 600 + kQuarterInch + margin,
-            right * kDpi / 600 - margin, bottom * kDpi / 600 - margin};
+    return {left * kPointDpi / 600 + kQuarterInch + margin, top * kPointDpi / 600 + kQuarterInch + margin,
+            right * kPointDpi / 600 - margin, bottom * kPointDpi / 600 - margin};
 }
 
 class HostPSApplicationData : public PostScriptPrinterTest {
@@ -73,7 +73,7 @@ protected:
         return onRamDisk(fProgram);
     }
 
-    /// The first page of `script`'s job at `kDpi`, after Ghostscript ran
+    /// The first page of `script`'s job at `kPointDpi`, after Ghostscript ran
     /// the job cleanly with `pages` pages.
     GreyPage printed(const std::string& script, int pages = 1) {
         const std::string job = play(script);
@@ -81,7 +81,7 @@ protected:
         EXPECT_EQ(run.fault(), "") << run.output;
         EXPECT_EQ(run.pages, pages) << run.output;
         std::string fault;
-        GreyPage page = renderGreyPage(job, kDpi, fault);
+        GreyPage page = renderGreyPage(job, kPointDpi, fault);
         EXPECT_EQ(fault, "");
         return page;
     }
@@ -91,12 +91,12 @@ protected:
 };
 
 const std::string kRect = "rect 100 100 900 400 grey 50\n";
-const Box kRectInside = drawnBox(100, 100, 900, 400, 2);
+const DataBox kRectInside = drawnBox(100, 100, 900, 400, 2);
 // One inch square, one inch from the paper's lower left corner, in the
 // page's default space.
 const std::string kSquareScript =
     "postscript \"newpath 72 72 moveto 72 0 rlineto 0 72 rlineto -72 0 rlineto closepath fill\"\n";
-const Box kSquareInside = inside(pointsBox(72, 72, 72, 72), 4);
+const DataBox kSquareInside = insideBy(pointsBox(72, 72, 72, 72), 4);
 
 // Data the application sent before its first page came before the document
 // header, and a form's copy of the standard procedures took the place of
@@ -111,21 +111,21 @@ TEST_F(HostPSApplicationData, WhatComesBeforeTheFirstPageFollowsTheHeader) {
         const char* name;
         std::string beforePage;
         std::string onPage;
-        Box ink;  // where the data before the page puts ink, or an empty box
+        DataBox ink;  // where the data before the page puts ink, or an empty box
     };
     const Case cases[] = {
         {"application PostScript", "postscript \"/myflag true def\"\n", "", {}},
         {"a comment line passed through", "passthrough 252068656C6C6F0A\n", "", {}},
-        {"a form defined and ended", form, "form place F 1 0 0 1 72 600\n", inside(pointsBox(72, 600, 144, 72), 2)},
+        {"a form defined and ended", form, "form place F 1 0 0 1 72 600\n", insideBy(pointsBox(72, 600, 144, 72), 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const GreyPage page = printed(start + c.beforePage + "page\n" + kRect + c.onPage);
         EXPECT_EQ(fLanguagePart.substr(0, 16), "%!PS-Adobe-3.0\r\n");
         EXPECT_EQ(dscFault(fProgram), "");
-        EXPECT_GT(inkIn(page, kRectInside), 0) << "the page's rectangle";
+        EXPECT_GT(dataInkIn(page, kRectInside), 0) << "the page's rectangle";
         const int area = (c.ink.right - c.ink.left) * (c.ink.bottom - c.ink.top);
-        EXPECT_EQ(inkIn(page, c.ink), area) << "the form";
+        EXPECT_EQ(dataInkIn(page, c.ink), area) << "the form";
     }
 }
 
@@ -146,10 +146,10 @@ TEST_F(HostPSApplicationData, ApplicationPostScriptRunsInPointsFromThePapersCorn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const GreyPage page = printed(start + c.page);
-        EXPECT_EQ(inkIn(page, kSquareInside), kSquare * kSquare);
-        EXPECT_GT(inkIn(page, kRectInside), 0) << "the page's rectangle";
+        EXPECT_EQ(dataInkIn(page, kSquareInside), kSquare * kSquare);
+        EXPECT_GT(dataInkIn(page, kRectInside), 0) << "the page's rectangle";
         const int rectArea = (kRectInside.right - kRectInside.left) * (kRectInside.bottom - kRectInside.top);
-        EXPECT_EQ(inkIn(page, kRectInside), rectArea) << "the page's rectangle, whole";
+        EXPECT_EQ(dataInkIn(page, kRectInside), rectArea) << "the page's rectangle, whole";
     }
 }
 
@@ -183,12 +183,12 @@ TEST_F(HostPSApplicationData, AFormAfterADrawingIsPlacedWhereTheFormLetterPlaces
     ASSERT_NE(page, std::string::npos);
     std::string drawn = letter;
     drawn.insert(page + 6, kRect);
-    const Box frames[] = {inside(pointsBox(72, 600, 144, 72), 2), inside(pointsBox(300, 200, 144, 72), 2)};
+    const DataBox frames[] = {insideBy(pointsBox(72, 600, 144, 72), 2), insideBy(pointsBox(300, 200, 144, 72), 2)};
     for (const std::string& script : {letter, drawn}) {
         SCOPED_TRACE(script == letter ? "as shipped" : "after a rectangle");
         const GreyPage printedPage = printed(script);
-        for (const Box& frame : frames)
-            EXPECT_EQ(inkIn(printedPage, frame), (frame.right - frame.left) * (frame.bottom - frame.top));
+        for (const DataBox& frame : frames)
+            EXPECT_EQ(dataInkIn(printedPage, frame), (frame.right - frame.left) * (frame.bottom - frame.top));
     }
 }
 
@@ -198,7 +198,7 @@ TEST_F(HostPSApplicationData, AGreyInsideAFormIsSentAgainForThePage) {
     const std::string start = "document \"Greys\"\npaper Letter\nsetting 702 1\npage\nrect 300 300 1500 900 grey 0\n";
     const std::string form = "form define F 1 0 0 100 100\nrect 300 1200 1500 1800 grey 70\nform end F\n";
     const std::string last = "rect 300 2100 1500 2700 grey 70\n";
-    const Box lastInside = drawnBox(300, 2100, 1500, 2700, 2);
+    const DataBox lastInside = drawnBox(300, 2100, 1500, 2700, 2);
     const int plain = meanIn(printed(start + last), lastInside);
     EXPECT_GT(plain, 150);
     EXPECT_LT(plain, 220);

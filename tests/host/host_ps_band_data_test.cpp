@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr const char* kLaserPS = "Office Laser PS";
-constexpr long kPrintableWidth = 3296;  // A5 at 600 dpi without the printer's margins
+constexpr const char* kBandDataLaserPS = "Office Laser PS";
+constexpr long kBandDataPrintableWidth = 3296;  // A5 at 600 dpi without the printer's margins
 constexpr long kBandRows = 1584;        // a band of that page: a third of it, in whole 16 rows
 
 /// One image of the job, read from its header lines and data.
@@ -253,10 +253,10 @@ protected:
 // the others run-length at a small part of their size; drawn as one band,
 // two thirds white, the page goes run-length whole.
 TEST_F(HostPSBandData, EachBandGoesRunLengthUnlessThatLengthensItAndPrintsAsTheEngineDrawsIt) {
-    writeNoise(fRoot.path() / "noise.pbm", kPrintableWidth, kBandRows);
+    writeNoise(fRoot.path() / "noise.pbm", kBandDataPrintableWidth, kBandRows);
     const std::string page = "page\nrect 300 300 1200 600 grey 0\nline 300 900 2100 1200 width 8\n"
                              "ellipse 1500 300 2100 700 grey 0\n"
-                             "image 0 " + std::to_string(kBandRows) + " " + std::to_string(kPrintableWidth) + " " +
+                             "image 0 " + std::to_string(kBandRows) + " " + std::to_string(kBandDataPrintableWidth) + " " +
                              std::to_string(2 * kBandRows) + " noise.pbm\nrect 300 3500 3000 3600 grey 0\n";
     const std::string script = "document \"Bands\"\npaper A5\n";
     const GreyPage engine = engineDrawing(script + page);
@@ -273,7 +273,7 @@ TEST_F(HostPSBandData, EachBandGoesRunLengthUnlessThatLengthensItAndPrintsAsTheE
         // user-interface library learns the rendering when it loads, once a
         // process, and in this one the library may still be loaded.
         const PlayedJob played =
-            playInHostProcess(kHostPath, fRoot.path(), script + "render " + c.render + "\n" + page, kLaserPS);
+            playInHostProcess(kHostPath, fRoot.path(), script + "render " + c.render + "\n" + page, kBandDataLaserPS);
         ASSERT_EQ(played.exitCode, 0) << played.errors;
         const std::vector<JobImage> images = jobImages(played.bytes);
         ASSERT_EQ(images.size(), c.compression.size());
@@ -309,12 +309,12 @@ void writeLines(const std::filesystem::path& path, long width, long height, long
 // drawing, and Ghostscript prints it as it prints the same rows sent plain.
 TEST_F(HostPSBandData, AVectorImageGoesRunLengthWhereThatIsShorterAndPrintsAsTheEngineDrawsIt) {
     constexpr long kRows = 800;
-    writeLines(fRoot.path() / "lines.pbm", kPrintableWidth, kRows, 40);
+    writeLines(fRoot.path() / "lines.pbm", kBandDataPrintableWidth, kRows, 40);
     const std::string script = "document \"Image\"\npaper A5\nrender vector\npage\nimage 0 300 " +
-                               std::to_string(kPrintableWidth) + " " + std::to_string(300 + kRows) + " lines.pbm\n";
+                               std::to_string(kBandDataPrintableWidth) + " " + std::to_string(300 + kRows) + " lines.pbm\n";
     const GreyPage engine = engineDrawing(script);
     ASSERT_GT(engine.width, 0);
-    const PlayedJob played = playInHostProcess(kHostPath, fRoot.path(), script, kLaserPS);
+    const PlayedJob played = playInHostProcess(kHostPath, fRoot.path(), script, kBandDataLaserPS);
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const std::vector<JobImage> images = jobImages(played.bytes);
     ASSERT_EQ(images.size(), 1u);

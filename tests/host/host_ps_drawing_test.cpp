@@ -27,14 +27,14 @@
 
 namespace {
 
-constexpr int kInk = 250;    // darker than this is ink, light grey included
+constexpr int kDrawingInk = 250;    // darker than this is ink, light grey included
 constexpr int kBlack = 128;  // darker than this is a black pixel
 
-struct Box {
+struct DrawingBox {
     int left, top, right, bottom;
 };
 
-std::string fileText(const std::string& path) {
+std::string drawingFileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -43,11 +43,11 @@ std::string fileText(const std::string& path) {
 
 /// The bounds of the ink in `window` (device pixels shifted by `origin`),
 /// in device pixels; left > right when there is none.
-Box inkWithin(const GreyPage& page, const Box& window, int originX, int originY) {
-    Box ink{window.right, window.bottom, window.left - 1, window.top - 1};
+DrawingBox drawingInkWithin(const GreyPage& page, const DrawingBox& window, int originX, int originY) {
+    DrawingBox ink{window.right, window.bottom, window.left - 1, window.top - 1};
     for (int y = std::max(window.top, -originY); y < window.bottom && y + originY < page.height; ++y)
         for (int x = std::max(window.left, -originX); x < window.right && x + originX < page.width; ++x)
-            if (page.at(x + originX, y + originY) < kInk) {
+            if (page.at(x + originX, y + originY) < kDrawingInk) {
                 ink.left = std::min(ink.left, x);
                 ink.top = std::min(ink.top, y);
                 ink.right = std::max(ink.right, x);
@@ -88,14 +88,14 @@ std::vector<std::vector<bool>> pbmRows(const std::string& bytes) {
 
 /// The runs of inked columns of `box` on `page`, each widened to the middle
 /// of the blank columns beside it: one glyph, or glyphs that touch, each.
-std::vector<Box> glyphColumns(const GreyPage& page, const Box& box) {
-    std::vector<Box> glyphs;
+std::vector<DrawingBox> glyphColumns(const GreyPage& page, const DrawingBox& box) {
+    std::vector<DrawingBox> glyphs;
     int blankFrom = box.left;
     bool inGlyph = false;
     for (int x = box.left; x <= box.right + 1; ++x) {
         bool inked = false;
         for (int y = box.top; x <= box.right && y <= box.bottom && !inked; ++y)
-            inked = page.at(x, y) < kInk;
+            inked = page.at(x, y) < kDrawingInk;
         if (inked && !inGlyph) {
             if (!glyphs.empty())
                 glyphs.back().right = (blankFrom + x) / 2;
@@ -110,18 +110,18 @@ std::vector<Box> glyphColumns(const GreyPage& page, const Box& box) {
 
 /// The share of the ink pixels of `region` on `page` that have ink of
 /// `other` within one pixel, `other` shifted by (dx, dy); 1 without ink.
-double inkMatched(const GreyPage& page, const Box& region, const GreyPage& other, int dx, int dy) {
+double inkMatched(const GreyPage& page, const DrawingBox& region, const GreyPage& other, int dx, int dy) {
     int ink = 0, matched = 0;
     for (int y = region.top; y <= region.bottom; ++y)
         for (int x = region.left; x <= region.right; ++x) {
-            if (page.at(x, y) >= kInk)
+            if (page.at(x, y) >= kDrawingInk)
                 continue;
             ++ink;
             bool near = false;
             for (int v = -1; v <= 1 && !near; ++v)
                 for (int u = -1; u <= 1 && !near; ++u) {
                     const int ox = x + dx + u, oy = y + dy + v;
-                    near = ox >= 0 && oy >= 0 && ox < other.width && oy < other.height && other.at(ox, oy) < kInk;
+                    near = ox >= 0 && oy >= 0 && ox < other.width && oy < other.height && other.at(ox, oy) < kDrawingInk;
                 }
             matched += near ? 1 : 0;
         }
@@ -132,7 +132,7 @@ double inkMatched(const GreyPage& page, const Box& region, const GreyPage& other
 // of the engine's page is four pixels square, one pixel of Ghostscript's,
 // and the shapes are compared cell by cell, each allowed to lie one cell
 // off.
-constexpr int kDpi = 600;
+constexpr int kDrawingDpi = 600;
 constexpr int kCell = 4;
 
 /// Which cells of a page hold ink, the page's pixels grouped `cell` square.
@@ -158,7 +158,7 @@ InkCells inkCells(const GreyPage& page, int cell, int shiftX = 0, int shiftY = 0
     for (int y = 0; y < page.height; ++y)
         for (int x = 0; x < page.width; ++x) {
             const int cx = x / cell - shiftX, cy = y / cell - shiftY;
-            if (page.at(x, y) < kInk && cx >= 0 && cy >= 0 && cx < cells.width && cy < cells.height)
+            if (page.at(x, y) < kDrawingInk && cx >= 0 && cy >= 0 && cx < cells.width && cy < cells.height)
                 cells.ink[size_t(cy * cells.width + cx)] = true;
         }
     return cells;
@@ -177,8 +177,8 @@ double inkMissing(const InkCells& from, const InkCells& to) {
 }
 
 /// The box of the ink of `cells`; left > right when there is none.
-Box inkBounds(const InkCells& cells) {
-    Box box{cells.width, cells.height, -1, -1};
+DrawingBox inkBounds(const InkCells& cells) {
+    DrawingBox box{cells.width, cells.height, -1, -1};
     for (int y = 0; y < cells.height; ++y)
         for (int x = 0; x < cells.width; ++x)
             if (cells.at(x, y))
@@ -204,7 +204,7 @@ protected:
         std::string path = out.str();
         if (!path.empty() && path.back() == '\n')
             path.pop_back();
-        return fileText(path);
+        return drawingFileText(path);
     }
 
     /// The job file of `script` played on "Office Laser PS".
@@ -216,7 +216,7 @@ protected:
         std::string path = out.str();
         if (!path.empty() && path.back() == '\n')
             path.pop_back();
-        return fileText(path);
+        return drawingFileText(path);
     }
 
     /// The engine's own drawing of the last script played, at 600 dpi.
@@ -227,7 +227,7 @@ protected:
         request.depth = 8;
         std::ostringstream out, errors;
         EXPECT_EQ(renderJob(request, out, errors), 0) << errors.str();
-        std::vector<GreyPage> pages = greyPagesOf(fileText((fRoot.path() / "page-1.pgm").string()));
+        std::vector<GreyPage> pages = greyPagesOf(drawingFileText((fRoot.path() / "page-1.pgm").string()));
         return pages.empty() ? GreyPage{} : std::move(pages.front());
     }
 
@@ -235,7 +235,7 @@ protected:
     /// them at a quarter of the resolution.
     std::vector<GreyPage> printed(const std::string& script) {
         std::string fault;
-        std::vector<GreyPage> pages = renderGreyPages(playScript(script), kDpi / kCell, fault);
+        std::vector<GreyPage> pages = renderGreyPages(playScript(script), kDrawingDpi / kCell, fault);
         EXPECT_EQ(fault, "");
         return pages;
     }
@@ -247,7 +247,7 @@ protected:
         std::ofstream(file, std::ios::binary) << script;
         const std::filesystem::path directory = fRoot.path() / "drawn";
         std::filesystem::create_directories(directory);
-        const RenderRequest request{file.string(), directory.string(), kDpi, 1, std::nullopt};
+        const RenderRequest request{file.string(), directory.string(), kDrawingDpi, 1, std::nullopt};
         std::ostringstream out, errors;
         EXPECT_EQ(renderJob(request, out, errors), 0) << errors.str();
         std::vector<GreyPage> pages;
@@ -255,7 +255,7 @@ protected:
             const std::filesystem::path page = directory / ("page-" + std::to_string(n) + ".pbm");
             if (!std::filesystem::exists(page))
                 return pages;
-            std::vector<GreyPage> read = greyPagesOf(fileText(page.string()));
+            std::vector<GreyPage> read = greyPagesOf(drawingFileText(page.string()));
             EXPECT_EQ(read.size(), 1u) << page;
             if (read.size() == 1)
                 pages.push_back(std::move(read.front()));
@@ -291,15 +291,15 @@ TEST_F(HostPSDrawing, TheSampleJobsShapesAndImagesLieInTheirBoxes) {
     ASSERT_EQ(fault, "");
     ASSERT_GT(page.width, 2400);
     // The first rectangle finds the printable area's corner on the paper.
-    const Box first = inkWithin(page, {0, 0, 1400, 700}, 0, 0);
+    const DrawingBox first = drawingInkWithin(page, {0, 0, 1400, 700}, 0, 0);
     const int originX = first.left - 300, originY = first.top - 300;
     ASSERT_GE(originX, 0);
     ASSERT_GE(originY, 0);
 
     struct Shape {
         const char* name;
-        Box window;  // where to look, holding nothing else
-        Box box;     // where the ink must lie, with the pen's half width
+        DrawingBox window;  // where to look, holding nothing else
+        DrawingBox box;     // where the ink must lie, with the pen's half width
     };
     const Shape shapes[] = {
         {"rectangle", {250, 250, 1300, 700}, {300, 300, 1200, 600}},
@@ -313,7 +313,7 @@ TEST_F(HostPSDrawing, TheSampleJobsShapesAndImagesLieInTheirBoxes) {
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
-        const Box ink = inkWithin(page, shape.window, originX, originY);
+        const DrawingBox ink = drawingInkWithin(page, shape.window, originX, originY);
         EXPECT_LE(ink.left, ink.right) << "no ink";
         EXPECT_GE(ink.left, shape.box.left - 1);
         EXPECT_GE(ink.top, shape.box.top - 1);
@@ -321,7 +321,7 @@ TEST_F(HostPSDrawing, TheSampleJobsShapesAndImagesLieInTheirBoxes) {
         EXPECT_LE(ink.bottom, shape.box.bottom + 1);
     }
 
-    const std::vector<std::vector<bool>> logo = pbmRows(fileText(std::string(kSourceDir) + "/host/jobs/logo.pbm"));
+    const std::vector<std::vector<bool>> logo = pbmRows(drawingFileText(std::string(kSourceDir) + "/host/jobs/logo.pbm"));
     ASSERT_EQ(logo.size(), 48u);
     int differing = 0;
     for (size_t y = 0; y < logo.size(); ++y)
@@ -342,20 +342,20 @@ TEST_F(HostPSDrawing, ALandscapePageHoldsItsRectangleAndTurnedTextInPlace) {
                                          600, fault);
     ASSERT_EQ(fault, "");
     ASSERT_GT(page.width, page.height) << "a landscape page";
-    const Box first = inkWithin(page, {0, 0, 2000, 1200}, 0, 0);
+    const DrawingBox first = drawingInkWithin(page, {0, 0, 2000, 1200}, 0, 0);
     const int originX = first.left - 300, originY = first.top - 300;
     ASSERT_GE(originX, 0);
     ASSERT_GE(originY, 0);
-    const Box rectangle = inkWithin(page, {250, 250, 2000, 1200}, originX, originY);
+    const DrawingBox rectangle = drawingInkWithin(page, {250, 250, 2000, 1200}, originX, originY);
     EXPECT_NEAR(rectangle.right, 1499, 1);
     EXPECT_NEAR(rectangle.bottom, 899, 1);
     // 24 points at 600 dpi: an em of 200 pixels.
-    const Box upright = inkWithin(page, {2800, 1200, 4800, 1700}, originX, originY);
+    const DrawingBox upright = drawingInkWithin(page, {2800, 1200, 4800, 1700}, originX, originY);
     EXPECT_NEAR(upright.left, 3000, 25);
     EXPECT_GT(upright.right, 3500);
     EXPECT_LT(upright.top, 1500 - 100);
     EXPECT_LE(upright.bottom, 1500 + 50);
-    const Box turned = inkWithin(page, {3000, 2700, 5300, 3300}, originX, originY);
+    const DrawingBox turned = drawingInkWithin(page, {3000, 2700, 5300, 3300}, originX, originY);
     EXPECT_NEAR(turned.right, 5000, 25);
     EXPECT_LT(turned.left, 4000);
     EXPECT_GT(turned.bottom, 3000 + 100);
@@ -374,7 +374,7 @@ TEST_F(HostPSDrawing, TwoStylesOfOneFaceKeepTheirOwnGlyphs) {
     const std::string upright = "text 300 2000 \"Grüße Zürich\" font \"DejaVu Sans\" size 72\n";
     struct Line {
         const char* name;
-        Box window;         // the line's ink on both pages, nothing else
+        DrawingBox window;         // the line's ink on both pages, nothing else
         size_t fewestRuns;  // of glyphs apart: the small italic's letters touch
     };
     const Line lines[] = {{"the italic word", {0, 300, 2000, 1000}, 4}, {"the upright word", {0, 1300, 6000, 2600}, 9}};
@@ -389,17 +389,17 @@ TEST_F(HostPSDrawing, TwoStylesOfOneFaceKeepTheirOwnGlyphs) {
         ASSERT_EQ(drawn.width, printed.width);
         for (const Line& line : lines) {
             SCOPED_TRACE(line.name);
-            const Box drawnLine = inkWithin(drawn, line.window, 0, 0);
-            const Box printedLine = inkWithin(printed, line.window, 0, 0);
+            const DrawingBox drawnLine = drawingInkWithin(drawn, line.window, 0, 0);
+            const DrawingBox printedLine = drawingInkWithin(printed, line.window, 0, 0);
             ASSERT_LE(drawnLine.left, drawnLine.right) << "the engine drew nothing";
             ASSERT_LE(printedLine.left, printedLine.right) << "nothing printed";
             const int dx = printedLine.left - drawnLine.left, dy = printedLine.top - drawnLine.top;
-            const std::vector<Box> glyphs = glyphColumns(drawn, drawnLine);
+            const std::vector<DrawingBox> glyphs = glyphColumns(drawn, drawnLine);
             EXPECT_GE(glyphs.size(), line.fewestRuns);
             for (size_t i = 0; i < glyphs.size(); ++i) {
                 SCOPED_TRACE(testing::Message() << "glyph " << i);
-                const Box& g = glyphs[i];
-                const Box shifted{g.left + dx, g.top + dy, g.right + dx, g.bottom + dy};
+                const DrawingBox& g = glyphs[i];
+                const DrawingBox shifted{g.left + dx, g.top + dy, g.right + dx, g.bottom + dy};
                 EXPECT_GT(inkMatched(drawn, g, printed, dx, dy), 0.95);
                 EXPECT_GT(inkMatched(printed, shifted, drawn, -dx, -dy), 0.95);
             }
@@ -434,21 +434,21 @@ TEST_F(HostPSDrawing, TurnedTextPrintsTurnedInAndOutOfAForcedColour) {
 // The shipped watermark job: on each of its three pages the red "DRAFT"
 // lies whole inside the printable area and turned as the engine draws it.
 TEST_F(HostPSDrawing, TheWatermarkJobShowsItsWholeTurnedMarkOnEveryPage) {
-    const std::string script = fileText(std::string(kSourceDir) + "/host/jobs/watermark.job");
+    const std::string script = drawingFileText(std::string(kSourceDir) + "/host/jobs/watermark.job");
     const std::vector<GreyPage> pages = printed(script);
     const std::vector<GreyPage> engine = drawn(script);
     ASSERT_EQ(pages.size(), 3u);
     ASSERT_EQ(engine.size(), 3u);
     // The printable area leaves a sixth of an inch of paper all round.
-    const int margin = kDpi / 6 / kCell;
+    const int margin = kDrawingDpi / 6 / kCell;
     for (size_t n = 0; n < pages.size(); ++n) {
         SCOPED_TRACE("page " + std::to_string(n + 1));
-        const Box ink = inkBounds(inkCells(pages[n], 1));
+        const DrawingBox ink = inkBounds(inkCells(pages[n], 1));
         EXPECT_GE(ink.left, margin);
         EXPECT_GE(ink.top, margin);
         EXPECT_LT(ink.right, pages[n].width - margin);
         EXPECT_LT(ink.bottom, pages[n].height - margin);
-        const Box drawnInk = inkBounds(inkCells(engine[n], kCell));
+        const DrawingBox drawnInk = inkBounds(inkCells(engine[n], kCell));
         EXPECT_GT(drawnInk.top, 0) << "the engine draws the mark whole too";
         // The rule under the page's text starts at (300, 800).
         expectLikeTheEngine(pages[n], engine[n], 300 / kCell, 800 / kCell);

@@ -21,7 +21,6 @@
 
 namespace {
 
-using Played = PlayedJob;
 
 class HostPSPlay : public ::testing::Test {
 protected:
@@ -39,7 +38,7 @@ protected:
         unpinClock();
     }
 
-    Played play(const std::string& script, const char* printer = "Office Laser PS") {
+    PlayedJob play(const std::string& script, const char* printer = "Office Laser PS") {
         return playOnPrinter(fRoot.path(), script, printer);
     }
 
@@ -57,7 +56,7 @@ TEST(HostPSInstall, ThePostScriptModelInstallsItsOwnDriverAndPrinter) {
 }
 
 TEST_F(HostPSPlay, TheSampleJobIsFramedPostScriptThatGhostscriptRunsPageForPage) {
-    const Played played = play(sampleScript());
+    const PlayedJob played = play(sampleScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_NE(played.bytes.find("@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS-Adobe-3.0\r\n"), std::string::npos)
         << played.bytes.substr(0, 400);
@@ -97,7 +96,7 @@ std::string manyFontScript(bool upright = false) {
 // font are not sent again, since their downloads fit the printer's font
 // memory.
 TEST_F(HostPSPlay, TheSampleJobsTextReadsBackAndItsLastPageSendsNoFonts) {
-    const Played played = play(sampleScript());
+    const PlayedJob played = play(sampleScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const std::string program = postScriptOf(played.bytes);
     const GhostscriptRun text = runGhostscript(program, "txtwrite", {"-sOutputFile=-"});
@@ -117,7 +116,7 @@ TEST_F(HostPSPlay, TheSampleJobsTextReadsBackAndItsLastPageSendsNoFonts) {
 
 // The header declares clean 8-bit data: no control byte but CR, LF and tab.
 TEST_F(HostPSPlay, TheSampleJobHoldsNoControlByteItsHeaderForbids) {
-    const Played played = play(sampleScript());
+    const PlayedJob played = play(sampleScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const std::string program = postScriptOf(played.bytes);
     ASSERT_NE(program.find("%%DocumentData: Clean8Bit\r\n"), std::string::npos);
@@ -135,8 +134,8 @@ TEST_F(HostPSPlay, TheSampleJobHoldsNoControlByteItsHeaderForbids) {
 TEST_F(HostPSPlay, OneFaceAtThreeSizesIsOneDownload) {
     const std::string head = "document \"Sizes\"\npaper A4\npage\n";
     const std::string word = "text 300 400 \"Word\" font \"DejaVu Sans\" size 12\n";
-    const Played one = play(head + word);
-    const Played three = play(head + word + "text 300 700 \"Word\" font \"DejaVu Sans\" size 13\n" +
+    const PlayedJob one = play(head + word);
+    const PlayedJob three = play(head + word + "text 300 700 \"Word\" font \"DejaVu Sans\" size 13\n" +
                               "text 300 1000 \"Word\" font \"DejaVu Sans\" size 12\n");
     ASSERT_EQ(one.exitCode, 0) << one.errors;
     ASSERT_EQ(three.exitCode, 0) << three.errors;
@@ -151,7 +150,7 @@ TEST_F(HostPSPlay, OneFaceAtThreeSizesIsOneDownload) {
 // Many faces and sizes stay within the printer's font memory: each face is
 // one download for all its sizes, and fonts pushed out leave the printer.
 TEST_F(HostPSPlay, AManyFontJobFitsThePrintersMemory) {
-    const Played played = play(manyFontScript());
+    const PlayedJob played = play(manyFontScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_LT(played.bytes.size(), 8u << 20);
     const std::string program = postScriptOf(played.bytes);
@@ -206,7 +205,7 @@ size_t fontsDeletedBeforeTheLastPage(const PclReadResult& pcl) {
 // their outlines carry), the PCL 5e printer each soft font once, and
 // neither removes a font before the last page ends.
 TEST_F(HostPSPlay, TheMemoryAPrinterIsInstalledWithHoldsEveryFaceOfAManyFontJob) {
-    const Played played = play(manyFontScript(true));
+    const PlayedJob played = play(manyFontScript(true));
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const std::string program = postScriptOf(played.bytes);
     const std::string pages = program.substr(0, program.rfind("%%PageTrailer"));
@@ -219,7 +218,7 @@ TEST_F(HostPSPlay, TheMemoryAPrinterIsInstalledWithHoldsEveryFaceOfAManyFontJob)
     for (int line = 0; line < 160; ++line)
         EXPECT_NE(text.output.find("Line " + std::to_string(line) + " "), std::string::npos) << line;
 
-    const Played pcl5e = play(manyFontScript(true), "Office Laser");
+    const PlayedJob pcl5e = play(manyFontScript(true), "Office Laser");
     ASSERT_EQ(pcl5e.exitCode, 0) << pcl5e.errors;
     const PclReadResult pcl = readPcl5e(languagePart(pcl5e.bytes, "@PJL ENTER LANGUAGE=PCL\r\n"));
     ASSERT_TRUE(pcl.ok) << pcl.error;
@@ -228,7 +227,7 @@ TEST_F(HostPSPlay, TheMemoryAPrinterIsInstalledWithHoldsEveryFaceOfAManyFontJob)
 
 TEST_F(HostPSPlay, AFullDiskFailsThePlay) {
     limitWritePrinter({false, 0xFFFFFFFF, false, 20000});
-    const Played played = play(sampleScript());
+    const PlayedJob played = play(sampleScript());
     limitWritePrinter({});
     EXPECT_NE(played.exitCode, 0) << played.errors;
     EXPECT_FALSE(played.errors.empty());
@@ -238,7 +237,7 @@ TEST_F(HostPSPlay, AFullDiskFailsThePlay) {
 // The device once kept an application's copy count under the number the
 // writer reads as form output: the job lost its header and its page.
 TEST_F(HostPSPlay, AnApplicationsCopyCountKeepsTheJobFramedAndItsPage) {
-    const Played played = play("document \"Three copies\"\nsetcopies 3\npage\nrect 100 100 900 900 grey 50\n");
+    const PlayedJob played = play("document \"Three copies\"\nsetcopies 3\npage\nrect 100 100 900 900 grey 50\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_NE(played.bytes.find("%!PS-Adobe-3.0\r\n"), std::string::npos) << played.bytes.substr(0, 400);
     EXPECT_NE(played.bytes.find("%%Title: Three copies\r\n"), std::string::npos);
@@ -255,7 +254,7 @@ TEST_F(HostPSPlay, AnApplicationsCopyCountKeepsTheJobFramedAndItsPage) {
 // line and the page device's /NumCopies asked for them: a printer that
 // honours both printed three times three.
 TEST_F(HostPSPlay, APrinterThatCollatesIsAskedForTheCopiesOnce) {
-    const Played played = play("document \"Copies\"\nsetting 310 1\nsetting 451 1\ncopies 3\npage\n"
+    const PlayedJob played = play("document \"Copies\"\nsetting 310 1\nsetting 451 1\ncopies 3\npage\n"
                                "rect 100 100 900 900 grey 50\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_EQ(occurrences(played.bytes, "@PJL SET QTY=3\r\n"), 1u);
@@ -268,14 +267,14 @@ TEST_F(HostPSPlay, APrinterThatCollatesIsAskedForTheCopiesOnce) {
 }
 
 TEST_F(HostPSPlay, LandscapeA4IsALandscapePageSize) {
-    const Played played = play("document \"wide\"\npaper A4\norientation landscape\npage\nrect 10 10 20 20 grey 50\n");
+    const PlayedJob played = play("document \"wide\"\npaper A4\norientation landscape\npage\nrect 10 10 20 20 grey 50\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_NE(played.bytes.find("/PageSize [842 595] /ImagingBBox null"), std::string::npos);
     EXPECT_EQ(runJob(played.bytes).fault(), "");
 }
 
 TEST_F(HostPSPlay, TheFirstPrinterStillWritesPcl5e) {
-    const Played played = play(sampleScript(), "Office Laser");
+    const PlayedJob played = play(sampleScript(), "Office Laser");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_NE(played.bytes.find("@PJL ENTER LANGUAGE=PCL\r\n"), std::string::npos);
     EXPECT_EQ(played.bytes.find("%!PS"), std::string::npos);

@@ -37,7 +37,7 @@
 
 namespace {
 
-struct HostRun {
+struct SpoolRun {
     int exitCode = -1;
     std::string out;
 };
@@ -72,7 +72,7 @@ private:
     std::vector<char*> fPointers;
 };
 
-std::string fileText(const std::filesystem::path& path) {
+std::string spooledFileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -82,7 +82,7 @@ std::string fileText(const std::filesystem::path& path) {
 /// three; what it printed (the job file's path) and its exit code. Its
 /// standard error goes to `errors`. `beforeStart` learns the host's process
 /// id before the host starts.
-HostRun playGated(const std::filesystem::path& job, const std::string& printer, int descriptors,
+SpoolRun playGated(const std::filesystem::path& job, const std::string& printer, int descriptors,
                   const std::filesystem::path& errors, const std::function<void(pid_t)>& beforeStart) {
     const HostEnvironment environment;
     const std::filesystem::path out = errors.string() + ".out";
@@ -109,10 +109,10 @@ HostRun playGated(const std::filesystem::path& job, const std::string& printer, 
     ::close(gate[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    return {started && WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileText(out)};
+    return {started && WIFEXITED(status) ? WEXITSTATUS(status) : -1, spooledFileText(out)};
 }
 
-HostRun playWithDescriptors(const std::filesystem::path& job, const std::string& printer, int descriptors,
+SpoolRun playWithDescriptors(const std::filesystem::path& job, const std::string& printer, int descriptors,
                             const std::filesystem::path& errors) {
     return playGated(job, printer, descriptors, errors, [](pid_t) {});
 }
@@ -159,8 +159,8 @@ bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::
     return spooling;
 }
 
-HostRun finishHost(FILE* pipe) {
-    HostRun run;
+SpoolRun finishHost(FILE* pipe) {
+    SpoolRun run;
     if (!pipe)
         return run;
     char chunk[256];
@@ -270,21 +270,21 @@ void expectEveryPageOnce(const std::vector<Marks>& passes, int pages) {
 
 class HostSpoolProcesses : public ::testing::Test {
 protected:
-    HostRun host(const std::string& arguments) {
+    SpoolRun host(const std::string& arguments) {
         return finishHost(startHost(arguments, fRoot.path() / "errors.txt"));
     }
-    std::string errors() const { return fileText(fRoot.path() / "errors.txt"); }
+    std::string errors() const { return spooledFileText(fRoot.path() / "errors.txt"); }
 
     /// `host play` of `script`; the job file's bytes, or a failure.
     std::string play(const std::string& script, const std::string& options = {}) {
         const std::filesystem::path job = fRoot.path() / "job.job";
         std::ofstream(job, std::ios::binary) << script;
-        const HostRun run = host("play '" + job.string() + "' " + options);
+        const SpoolRun run = host("play '" + job.string() + "' " + options);
         EXPECT_EQ(run.exitCode, 0) << errors();
         std::string path = run.out;
         while (!path.empty() && path.back() == '\n')
             path.pop_back();
-        return fileText(path);
+        return spooledFileText(path);
     }
 
     /// The kernel-mode flavour does not make its spool directory yet; the
@@ -394,12 +394,12 @@ TEST_F(HostSpoolProcesses, TwoProcessesSpoolingAtOnceEachPrintTheirOwnPagesInOrd
                                      fRoot.path() / (names[job] + ".errors"));
         for (int job = 0; job < 2; ++job) {
             SCOPED_TRACE(names[job]);
-            const HostRun run = finishHost(running[job]);
-            ASSERT_EQ(run.exitCode, 0) << fileText(fRoot.path() / (names[job] + ".errors"));
+            const SpoolRun run = finishHost(running[job]);
+            ASSERT_EQ(run.exitCode, 0) << spooledFileText(fRoot.path() / (names[job] + ".errors"));
             std::string path = run.out;
             while (!path.empty() && path.back() == '\n')
                 path.pop_back();
-            const std::string pcl = languagePart(fileText(path), "PCL");
+            const std::string pcl = languagePart(spooledFileText(path), "PCL");
             std::string fault;
             EXPECT_EQ(pcl5ePages(pcl, fault), expected) << "the job's pages, last to first";
             EXPECT_EQ(fault, "");
@@ -493,7 +493,7 @@ TEST_F(HostSpoolProcesses, FilesAtTheDirectoryProbesNamesLeaveEveryJobPrinting) 
                 std::ofstream(planted.back()) << "";
             }
         };
-        const HostRun run = playGated(job, printer, 0, fRoot.path() / "errors.txt", plant);
+        const SpoolRun run = playGated(job, printer, 0, fRoot.path() / "errors.txt", plant);
         EXPECT_EQ(run.exitCode, 0) << printer << ": " << errors();
         for (const std::filesystem::path& name : planted)
             EXPECT_TRUE(std::filesystem::exists(name)) << printer << ": " << name;
@@ -516,7 +516,7 @@ TEST_F(HostSpoolProcesses, ASpooledJobOnTheKernelLibraryLeavesTheHeapReportAndNo
     std::string log;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(fRoot.path())) {
         if (entry.path().filename() == "debug.log")
-            log += fileText(entry.path());
+            log += spooledFileText(entry.path());
     }
     EXPECT_NE(log.find("MallocDebugReport"), std::string::npos);
     EXPECT_EQ(log.find("KMFileDelete"), std::string::npos);
@@ -559,12 +559,12 @@ TEST_F(HostSpoolProcesses, AReversedJobOfMorePagesThanTheProcessMayOpenFilesPrin
     std::ofstream(job, std::ios::binary) << markedReversedJob(kPages);
     const std::filesystem::path said = fRoot.path() / "limited.txt";
     const auto printed = [&](const char* printer) {
-        const HostRun run = playWithDescriptors(job, printer, kDescriptors, said);
-        EXPECT_EQ(run.exitCode, 0) << printer << ": " << fileText(said);
+        const SpoolRun run = playWithDescriptors(job, printer, kDescriptors, said);
+        EXPECT_EQ(run.exitCode, 0) << printer << ": " << spooledFileText(said);
         std::string path = run.out;
         while (!path.empty() && path.back() == '\n')
             path.pop_back();
-        return fileText(path);
+        return spooledFileText(path);
     };
     std::string fault;
     EXPECT_EQ(pcl5ePages(languagePart(printed("Office Laser"), "PCL"), fault), markedPagesReversed(kPages));
@@ -594,7 +594,7 @@ TEST_F(HostSpoolProcesses, AJobShortOfDescriptorsFailsAsSuchNeverAsAFullDisk) {
         bool shortOfDescriptors = false;
         for (int descriptors = 4; descriptors <= 12 && !printed; ++descriptors) {
             printed = playWithDescriptors(job, printer, descriptors, errors).exitCode == 0;
-            const std::string said = fileText(errors);
+            const std::string said = spooledFileText(errors);
             shortOfDescriptors = shortOfDescriptors || said.find("(error 4)") != std::string::npos;
             EXPECT_EQ(said.find("(error 112)"), std::string::npos) << descriptors << " descriptors: " << said;
         }
@@ -616,7 +616,7 @@ struct SmallDiskRun {
 /// KiB (a tmpfs in a private user and mount namespace, gone with the
 /// process) and "$1"... the `arguments`; nothing when this system lets no
 /// user make one.
-std::optional<HostRun> runOnSmallDisk(int kib, const std::filesystem::path& disk, const std::string& script,
+std::optional<SpoolRun> runOnSmallDisk(int kib, const std::filesystem::path& disk, const std::string& script,
                                       const std::vector<std::string>& arguments) {
     std::filesystem::create_directories(disk);
     std::string command = "unshare --user --map-root-user --mount sh -c 'mount -t tmpfs -o size=\"$1\"k tmpfs "
@@ -624,7 +624,7 @@ std::optional<HostRun> runOnSmallDisk(int kib, const std::filesystem::path& disk
                           script + "' sh " + std::to_string(kib) + " '" + disk.string() + "'";
     for (const std::string& argument : arguments)
         command += " '" + argument + "'";
-    HostRun run = finishHost(::popen((command + " 2>/dev/null").c_str(), "r"));
+    SpoolRun run = finishHost(::popen((command + " 2>/dev/null").c_str(), "r"));
     if (run.exitCode == 97)
         return std::nullopt;
     return run;
@@ -636,20 +636,20 @@ std::optional<SmallDiskRun> playOnSmallDisk(const std::filesystem::path& job, in
                                             const std::filesystem::path& scratch) {
     const std::filesystem::path errors = scratch / "disk-errors.txt";
     const std::filesystem::path jobFile = scratch / "disk-job-file.txt";
-    const std::optional<HostRun> run =
+    const std::optional<SpoolRun> run =
         runOnSmallDisk(kib, scratch / "disk",
                        "env -u TEMP TMP=\"$disk\" \"$1\" play \"$2\" >\"$4\" 2>\"$3\"; code=$?; "
                        "ls -A \"$disk\"; exit $code",
                        {kHostPath, job.string(), errors.string(), jobFile.string()});
     if (!run || !std::filesystem::exists(errors))
         return std::nullopt;
-    SmallDiskRun result{run->exitCode, fileText(errors), {}, {}};
+    SmallDiskRun result{run->exitCode, spooledFileText(errors), {}, {}};
     std::filesystem::remove(errors);
     if (run->exitCode == 0) {
-        std::string path = fileText(jobFile);
+        std::string path = spooledFileText(jobFile);
         while (!path.empty() && path.back() == '\n')
             path.pop_back();
-        result.printed = fileText(path);
+        result.printed = spooledFileText(path);
     }
     std::filesystem::remove(jobFile);
     std::istringstream names(run->out);
@@ -671,7 +671,7 @@ std::optional<SmallDiskRun> playOnSmallDisk(const std::filesystem::path& job, in
 // is full.
 TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsFailsTheJobAndAReplayThatWritesNothingPrintsLeavingNoFile) {
     ASSERT_EQ(host("install").exitCode, 0) << errors();
-    const auto shipped = [](const char* name) { return fileText(std::string(kSourceDir) + "/host/jobs/" + name); };
+    const auto shipped = [](const char* name) { return spooledFileText(std::string(kSourceDir) + "/host/jobs/" + name); };
     const auto edited = [](std::string script, const std::string& from, const std::string& to) {
         return script.replace(script.find(from), from.size(), to);
     };
@@ -723,7 +723,7 @@ TEST_F(HostSpoolProcesses, AFullDiskUnderTheStateDirectoryIsNamedAndTheNextJobPr
     std::ofstream(small, std::ios::binary) << "document \"small\"\npage\nrect 100 100 4000 4000 grey 50\n";
     const std::filesystem::path bigErrors = fRoot.path() / "big-errors.txt";
     const std::filesystem::path smallErrors = fRoot.path() / "small-errors.txt";
-    const std::optional<HostRun> run = runOnSmallDisk(
+    const std::optional<SpoolRun> run = runOnSmallDisk(
         256, fRoot.path() / "disk",
         "export PD_ROOT=\"$disk/state\"; \"$1\" install >/dev/null 2>&1 || exit 96; "
         "\"$1\" play \"$2\" >/dev/null 2>\"$4\"; echo \"big $?\"; ls -A \"$PD_ROOT/jobs/1\"; "
@@ -732,10 +732,10 @@ TEST_F(HostSpoolProcesses, AFullDiskUnderTheStateDirectoryIsNamedAndTheNextJobPr
     if (!run)
         GTEST_SKIP() << "no user may make a file system of a chosen size here";
     EXPECT_EQ(run->out, "big 1\nsmall 0\ndata\n") << "the big job's file goes, the small one's stays";
-    const std::string failed = fileText(bigErrors);
+    const std::string failed = spooledFileText(bigErrors);
     EXPECT_NE(failed.find("host play: the disk of the state directory "), std::string::npos) << failed;
     EXPECT_NE(failed.find(" is full: the job was not kept (error 112)\n"), std::string::npos) << failed;
-    EXPECT_EQ(fileText(smallErrors), "host play: page 1 of 1 sent\n");
+    EXPECT_EQ(spooledFileText(smallErrors), "host play: page 1 of 1 sent\n");
 }
 
 }  // namespace

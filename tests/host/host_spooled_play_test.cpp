@@ -8,6 +8,7 @@
 #include "platform/win32/local_time.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
+#include "tests/host/shipped_jobs.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/pcl5e_reader.h"
@@ -34,16 +35,9 @@
 
 namespace {
 
-std::string shippedJob(const char* name) {
-    std::ifstream file(std::string(kSourceDir) + "/host/jobs/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 /// The PCL 5e part of a job file: after the language switch, before the
 /// job language's closing escape.
-std::string pclPart(const std::string& bytes) {
+std::string spooledPclPart(const std::string& bytes) {
     const std::string enter = "@PJL ENTER LANGUAGE=PCL\r\n";
     const size_t start = bytes.find(enter);
     const size_t end = bytes.rfind("\x1B%-12345X@PJL EOJ");
@@ -54,16 +48,16 @@ std::string pclPart(const std::string& bytes) {
 
 /// A page as a sheet side shows it: the GL/2 scaling it is drawn under and
 /// its rectangles (a bar and one mark per page number).
-struct PlacedPage {
+struct SpooledPlacedPage {
     std::vector<double> scaling;
     int rectangles = 0;
 };
 
 /// The pages of each sheet side, in the order they are drawn. The sheet's
 /// own drawings (the borders) come under the unscaled scaling.
-std::vector<std::vector<PlacedPage>> sheetSides(const PclReadResult& read) {
+std::vector<std::vector<SpooledPlacedPage>> sheetSides(const PclReadResult& read) {
     const double unscaled = 1016.0 / 600.0;
-    std::vector<std::vector<PlacedPage>> sides{{}};
+    std::vector<std::vector<SpooledPlacedPage>> sides{{}};
     for (const PclToken& token : read.tokens) {
         if (token.kind == PclToken::Kind::Byte && token.byte == 0x0C) {
             sides.emplace_back();
@@ -141,16 +135,16 @@ protected:
 TEST_F(HostSpooledPlay, TheBookletJobPrintsFourSheetSidesInFoldingOrder) {
     const PlayedJob played = play(shippedJob("booklet.job"));
     ASSERT_EQ(played.exitCode, 0) << played.errors;
-    const PclReadResult pcl = readPcl5e(pclPart(played.bytes));
+    const PclReadResult pcl = readPcl5e(spooledPclPart(played.bytes));
     ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
-    const std::vector<std::vector<PlacedPage>> sides = sheetSides(pcl);
+    const std::vector<std::vector<SpooledPlacedPage>> sides = sheetSides(pcl);
     ASSERT_EQ(sides.size(), 4u);
     const int expected[4][2] = {{8, 1}, {2, 7}, {6, 3}, {4, 5}};
     for (size_t side = 0; side < sides.size(); ++side) {
         SCOPED_TRACE(side);
         ASSERT_EQ(sides[side].size(), 2u);
-        const PlacedPage& left = sides[side][0];
-        const PlacedPage& right = sides[side][1];
+        const SpooledPlacedPage& left = sides[side][0];
+        const SpooledPlacedPage& right = sides[side][1];
         EXPECT_EQ(left.rectangles, 1 + expected[side][0]);
         EXPECT_EQ(right.rectangles, 1 + expected[side][1]);
         EXPECT_EQ(left.scaling[1], right.scaling[1]) << "one scale on a sheet";
@@ -180,11 +174,11 @@ TEST_F(HostSpooledPlay, AReversedBookletPrintsAsTheBookletAlone) {
     const PlayedJob alone = play(shippedJob("booklet.job"));
     const PlayedJob both = play(reversed);
     ASSERT_EQ(both.exitCode, 0) << both.errors;
-    const PclReadResult expected = readPcl5e(pclPart(alone.bytes));
-    const PclReadResult read = readPcl5e(pclPart(both.bytes));
+    const PclReadResult expected = readPcl5e(spooledPclPart(alone.bytes));
+    const PclReadResult read = readPcl5e(spooledPclPart(both.bytes));
     ASSERT_TRUE(read.ok) << read.error << " at " << read.errorAt;
-    const std::vector<std::vector<PlacedPage>> sides = sheetSides(read);
-    const std::vector<std::vector<PlacedPage>> bookletSides = sheetSides(expected);
+    const std::vector<std::vector<SpooledPlacedPage>> sides = sheetSides(read);
+    const std::vector<std::vector<SpooledPlacedPage>> bookletSides = sheetSides(expected);
     ASSERT_EQ(sides.size(), 4u);
     ASSERT_EQ(bookletSides.size(), sides.size());
     for (size_t side = 0; side < sides.size(); ++side) {
@@ -206,7 +200,7 @@ TEST_F(HostSpooledPlay, TheManualDuplexJobPrintsTwoPassesWithTheWaitBetween) {
     const PlayedJob played = play(shippedJob("duplex.job"));
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_NE(played.bytes.find("@PJL SET MANUALDUPLEX=ON\r\n"), std::string::npos);
-    const std::string pcl = pclPart(played.bytes);
+    const std::string pcl = spooledPclPart(played.bytes);
     const size_t wait = pcl.find(std::string(200, '\0'));
     ASSERT_NE(wait, std::string::npos);
     const PclReadResult first = readPcl5e(pcl.substr(0, wait));
@@ -226,7 +220,7 @@ TEST_F(HostSpooledPlay, TheEndOfPassAfterTheLastPageSendsTheFirstPassAndKeepsThe
     const PlayedJob played = play(shippedJob("duplex.job") + "atend duplexpass\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_NE(played.errors.find("host play: duplexpass: 1"), std::string::npos) << played.errors;
-    const std::string pcl = pclPart(played.bytes);
+    const std::string pcl = spooledPclPart(played.bytes);
     const size_t wait = pcl.find(std::string(200, '\0'));
     ASSERT_NE(wait, std::string::npos);
     EXPECT_EQ(marksPerPage(readPcl5e(pcl.substr(0, wait))), (std::vector<int>{0, 5, 3}));
@@ -243,7 +237,7 @@ TEST_F(HostSpooledPlay, AReversedTextJobPrintsOnlyCharactersOfFontsSentBefore) {
                                   "page\ntext 300 400 \"Second page\" font \"DejaVu Serif\" size 14\n"
                                   "page\ntext 300 400 \"Third: xyz\" font \"DejaVu Sans\" size 12\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
-    const PclReadResult pcl = readPcl5e(pclPart(played.bytes));
+    const PclReadResult pcl = readPcl5e(spooledPclPart(played.bytes));
     ASSERT_TRUE(pcl.ok) << pcl.error << " at " << pcl.errorAt;
     ASSERT_TRUE(readSoftFonts(pcl).ok);
     std::map<std::int64_t, std::set<std::int64_t>> defined;  // characters by font id
@@ -325,7 +319,7 @@ TEST_F(HostSpoolPlanted, AJobLeavesWhatStandsAtItsNamesAndPrints) {
         const PlayedJob played = play(script);
         const std::string trace = "planted kind " + std::to_string(static_cast<int>(kind));
         EXPECT_EQ(played.exitCode, 0) << trace << ": " << played.errors;
-        EXPECT_EQ(occurrences(pclPart(played.bytes), "\f"), 15u) << trace;
+        EXPECT_EQ(occurrences(spooledPclPart(played.bytes), "\f"), 15u) << trace;
         std::ifstream precious(fPrecious, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(precious), {}), "precious data") << trace;
         size_t left = 0;
@@ -352,7 +346,7 @@ TEST_F(HostSpoolPlanted, LeftoversAtEveryNameOfAPageGoAndTheJobPrints) {
     }
     const PlayedJob played = play(kTwoPagesReversed);
     EXPECT_EQ(played.exitCode, 0) << played.errors;
-    EXPECT_EQ(occurrences(pclPart(played.bytes), "\f"), 2u);
+    EXPECT_EQ(occurrences(spooledPclPart(played.bytes), "\f"), 2u);
     EXPECT_EQ(entriesIn(fSpool), 0u);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/user/dialogs.h"
 #include "platform/user/painter.h"
 #include "platform/user/window_calls.h"
+#include "tests/host/host_run.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/build_paths.h"
 
@@ -23,26 +24,6 @@
 #include <vector>
 
 namespace {
-
-struct HostRun {
-    int exitCode;
-    std::string output;
-};
-
-/// Runs the host with the arguments (already quoted for the shell),
-/// standard error joined to standard output.
-HostRun runHost(const std::string& arguments) {
-    const std::string command = std::string("'") + kHostPath + "' " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return {-1, ""};
-    std::string output;
-    char chunk[256];
-    while (const size_t count = std::fread(chunk, 1, sizeof chunk, pipe))
-        output.append(chunk, count);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
 
 size_t countLines(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -354,10 +335,6 @@ protected:
 
     TemporaryRoot fRoot;
 };
-
-INT_PTR showAsIs(HWND, UINT message, WPARAM, LPARAM) {
-    return message == WM_INITDIALOG ? TRUE : FALSE;
-}
 
 TEST_F(HostDialog, WritesThePaintedDialogAsAPngThatReadsBackToItsPixels) {
     const std::filesystem::path first = fRoot.path() / "first.png", second = fRoot.path() / "second.png";

@@ -39,7 +39,6 @@ namespace {
 
 constexpr const char* kPostScriptPrinter = "Office Laser PS";
 
-constexpr double kAgreement = 0.98;  // the share of ink that must lie within reach
 
 struct TextCase {
     std::string name;
@@ -65,7 +64,7 @@ std::string layoutLine(Layout layout) {
     return layout == Layout::kHalfSize ? "scale 50\n" : layout == Layout::kFourUp ? "nup 4\n" : "";
 }
 
-std::string scriptOf(const TextCase& textCase) {
+std::string textScriptOf(const TextCase& textCase) {
     std::string script = "document \"" + textCase.name + "\"\npaper Letter\n" + layoutLine(textCase.layout) +
                          textCase.settings;
     for (const std::vector<std::string>& page : textCase.pages) {
@@ -113,7 +112,7 @@ protected:
 
 /// The PostScript printer's sheets as Ghostscript renders them, and
 /// whether the job sends its outline fonts both ways when the case asks.
-std::vector<GreyPage> postScriptSheets(const TextCase& textCase, const std::string& job, std::string& findings) {
+std::vector<GreyPage> postScriptTextSheets(const TextCase& textCase, const std::string& job, std::string& findings) {
     if (textCase.bothOutlineKinds) {
         const std::string program = postScriptOf(job);
         if (program.find("Type42DictBegin") == std::string::npos)
@@ -131,7 +130,7 @@ std::vector<GreyPage> pcl5eSheets(const TextCase&, const std::string& job, std::
 
 /// The PCL XL printer's sheets as the test-side painter prints them, and
 /// whether every code a Text names has a character the stream defined.
-std::vector<GreyPage> xlSheets(const TextCase&, const std::string& job, std::string& findings) {
+std::vector<GreyPage> xlTextSheets(const TextCase&, const std::string& job, std::string& findings) {
     return printedSheets("Office Laser XL", job, findings);
 }
 
@@ -146,8 +145,8 @@ struct SheetPrinter {
 
 const SheetPrinter kSheetPrinters[] = {
     {"Office Laser", pcl5eSheets, 2},
-    {"Office Laser XL", xlSheets, 2},
-    {kPostScriptPrinter, postScriptSheets, 3},
+    {"Office Laser XL", xlTextSheets, 2},
+    {kPostScriptPrinter, postScriptTextSheets, 3},
 };
 
 /// The engine's ink of each text line carried onto the sheets where the
@@ -231,7 +230,7 @@ void expectNoInkBeyondThePages(const TextCase& textCase, const EngineSheets& eng
 
 TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDrawsIt) {
     const TextCase& textCase = GetParam();
-    const std::string script = scriptOf(textCase);
+    const std::string script = textScriptOf(textCase);
     const std::vector<PageText> texts = textsOutsideForms(textCase);
     std::vector<std::string> lineTexts;
     for (const PageText& text : texts)
@@ -287,7 +286,7 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
     }
 }
 
-std::string text(int x, int y, const std::string& words, int points, const std::string& style = "",
+std::string placedText(int x, int y, const std::string& words, int points, const std::string& style = "",
                  const std::string& family = "DejaVu Sans") {
     return "text " + std::to_string(x) + " " + std::to_string(y) + " \"" + words + "\" font \"" + family +
            "\" size " + std::to_string(points) + style;
@@ -298,13 +297,13 @@ std::string text(int x, int y, const std::string& words, int points, const std::
 /// apart.
 std::vector<std::string> turnedLines(bool large) {
     if (!large)
-        return {text(300, 500, "Zürich", 8),          text(4500, 1400, "Zürich", 8, " angle 90"),
-                text(300, 1800, "Grüße", 24, " angle 30"), text(4500, 2200, "Grüße", 24, " angle 180"),
-                text(300, 3500, "Zürich", 72),        text(600, 6000, "Zürich", 72, " angle 45"),
-                text(2600, 3000, "Zürich", 12, " angle 17"), text(2800, 5200, "Grüße", 36, " angle 301")};
-    return {text(300, 1900, "Ag", 120, " angle 30"), text(4600, 2200, "Ag", 120, " angle 90"),
-            text(1200, 6200, "Ag", 200, " angle 45"), text(4800, 3000, "Ag", 200, " angle 180"),
-            text(3600, 4500, "Ag", 160, " angle 236")};
+        return {placedText(300, 500, "Zürich", 8),          placedText(4500, 1400, "Zürich", 8, " angle 90"),
+                placedText(300, 1800, "Grüße", 24, " angle 30"), placedText(4500, 2200, "Grüße", 24, " angle 180"),
+                placedText(300, 3500, "Zürich", 72),        placedText(600, 6000, "Zürich", 72, " angle 45"),
+                placedText(2600, 3000, "Zürich", 12, " angle 17"), placedText(2800, 5200, "Grüße", 36, " angle 301")};
+    return {placedText(300, 1900, "Ag", 120, " angle 30"), placedText(4600, 2200, "Ag", 120, " angle 90"),
+            placedText(1200, 6200, "Ag", 200, " angle 45"), placedText(4800, 3000, "Ag", 200, " angle 180"),
+            placedText(3600, 4500, "Ag", 160, " angle 236")};
 }
 
 constexpr const char* kSerif = "DejaVu Serif";
@@ -319,18 +318,18 @@ void textCasesOfFacesAndScripts(std::vector<TextCase>& cases) {
     cases.push_back({"SerifAndMonoInEveryStyle",
                      Layout::kPlain,
                      "",
-                     {{text(300, 500, "Zürich Grüße", 12, "", kSerif), text(300, 1300, "Zürich", 48, " bold", kSerif),
-                       text(300, 2300, "Grüße", 48, " italic", kSerif),
-                       text(300, 3300, "Zürich", 36, " bold italic", kSerif), text(2700, 500, "Grüße Zürich", 12, "", kMono),
-                       text(2700, 1300, "Zürich", 48, " bold", kMono), text(2700, 2300, "Grüße", 48, " italic", kMono),
-                       text(2700, 3300, "Zürich", 36, " bold italic", kMono), text(300, 5000, "uüu", 138, "", kSerif),
-                       text(2700, 5000, "κк", 192, "", kMono)}}});
+                     {{placedText(300, 500, "Zürich Grüße", 12, "", kSerif), placedText(300, 1300, "Zürich", 48, " bold", kSerif),
+                       placedText(300, 2300, "Grüße", 48, " italic", kSerif),
+                       placedText(300, 3300, "Zürich", 36, " bold italic", kSerif), placedText(2700, 500, "Grüße Zürich", 12, "", kMono),
+                       placedText(2700, 1300, "Zürich", 48, " bold", kMono), placedText(2700, 2300, "Grüße", 48, " italic", kMono),
+                       placedText(2700, 3300, "Zürich", 36, " bold italic", kMono), placedText(300, 5000, "uüu", 138, "", kSerif),
+                       placedText(2700, 5000, "κк", 192, "", kMono)}}});
     cases.push_back({"AccentedGreekAndCyrillicLetters",
                      Layout::kPlain,
                      "",
-                     {{text(300, 600, "Ωμέγα κύκλος", 36), text(300, 1500, "Ärger ñandú", 48, "", kSerif),
-                       text(300, 2600, "κ к Ж я é", 72, "", kMono), text(300, 3600, "Съешь ещё", 48, " bold"),
-                       text(300, 4600, "Ελλάδα", 60, " italic", kSerif), text(300, 6300, "Áé", 192)}}});
+                     {{placedText(300, 600, "Ωμέγα κύκλος", 36), placedText(300, 1500, "Ärger ñandú", 48, "", kSerif),
+                       placedText(300, 2600, "κ к Ж я é", 72, "", kMono), placedText(300, 3600, "Съешь ещё", 48, " bold"),
+                       placedText(300, 4600, "Ελλάδα", 60, " italic", kSerif), placedText(300, 6300, "Áé", 192)}}});
     // Composite letters whose base glyph is flagged to lend them its
     // metrics: they stand on their own side bearings, as commands and in
     // bands.
@@ -338,29 +337,29 @@ void textCasesOfFacesAndScripts(std::vector<TextCase>& cases) {
         cases.push_back({std::string("ComposedLettersOnTheirOwnBearings") + (*settings ? "InBands" : ""),
                          Layout::kPlain,
                          settings,
-                         {{text(600, 2400, "eé", 239, "", kSerif), text(600, 4400, "uüÁ", 200, "", kSerif),
-                           text(600, 5800, "eéuüÁ", 100, " bold italic", kSerif)}}});
+                         {{placedText(600, 2400, "eé", 239, "", kSerif), placedText(600, 4400, "uüÁ", 200, "", kSerif),
+                           placedText(600, 5800, "eéuüÁ", 100, " bold italic", kSerif)}}});
     }
     cases.push_back({"CharactersTheFacesLackBeforeAndAfterTheirDownloadsAreDeleted",
                      Layout::kPlain,
                      "",
-                     {{text(300, 600, "a中b한c", 48), text(300, 1400, "x中y", 24, "", kSerif),
-                       text(300, 5000, "AV", 720, " angle 20", kSerif)},
-                      {text(300, 600, "c中d한e", 48), text(300, 1400, "y中x", 24, "", kSerif)}}});
+                     {{placedText(300, 600, "a中b한c", 48), placedText(300, 1400, "x中y", 24, "", kSerif),
+                       placedText(300, 5000, "AV", 720, " angle 20", kSerif)},
+                      {placedText(300, 600, "c中d한e", 48), placedText(300, 1400, "y中x", 24, "", kSerif)}}});
     // The serif "A" crosses the bottom edge only: Ghostscript moves an image
     // mask that the paper's left edge cuts by the part of a byte cut off,
     // which would misjudge the PostScript printer's bitmap glyph.
     cases.push_back({"TurnedAcrossThePrintableEdges",
                      Layout::kPlain,
                      "",
-                     {{text(30, 600, "Ag", 72, " angle 236"), text(2000, 40, "Ag", 72, " angle 17"),
-                       text(4950, 3000, "Ag", 72, " angle 270"), text(2500, 6380, "Ag", 72, " angle 301"),
-                       text(400, 6350, "A", 96, " angle 236", kSerif)}}});
+                     {{placedText(30, 600, "Ag", 72, " angle 236"), placedText(2000, 40, "Ag", 72, " angle 17"),
+                       placedText(4950, 3000, "Ag", 72, " angle 270"), placedText(2500, 6380, "Ag", 72, " angle 301"),
+                       placedText(400, 6350, "A", 96, " angle 236", kSerif)}}});
     cases.push_back({"TextDrawnIntoBands",
                      Layout::kPlain,
                      "render all\n",
-                     {{text(300, 600, "Zürich Grüße", 24), text(300, 2000, "Ωμέγα", 72, " italic", kSerif),
-                       text(600, 4500, "κк", 96, " angle 30", kMono)}}});
+                     {{placedText(300, 600, "Zürich Grüße", 24), placedText(300, 2000, "Ωμέγα", 72, " italic", kSerif),
+                       placedText(600, 4500, "κк", 96, " angle 30", kMono)}}});
 }
 
 /// Text at the pages' edges, drawn as commands and in bands: letters of a
@@ -370,19 +369,19 @@ void textCasesOfFacesAndScripts(std::vector<TextCase>& cases) {
 /// edge and reaching back in; and accented letters turned at each angle of
 /// the PCL 5e edge table across each edge of the printable area.
 void textCasesAtThePagesEdges(std::vector<TextCase>& cases) {
-    const std::vector<std::string> pastTheEdge = {text(810, 803, "Москва", 280, "", kSerif)};
-    const std::vector<std::string> pageTwo = {text(300, 3000, "page two", 40)};
+    const std::vector<std::string> pastTheEdge = {placedText(810, 803, "Москва", 280, "", kSerif)};
+    const std::vector<std::string> pageTwo = {placedText(300, 3000, "page two", 40)};
     const TextCase edgeCases[] = {
         {"LettersReachingUpFromBelowTheBottomEdge",
          Layout::kPlain,
          "",
-         {{text(1000, 6420, "BbleEhxoAg", 60, "", kSerif)}}},
+         {{placedText(1000, 6420, "BbleEhxoAg", 60, "", kSerif)}}},
         {"TextPastAFourUpPagesEdge", Layout::kFourUp, "", {pastTheEdge, pageTwo}},
         {"TextPastAHalfSizePagesEdge", Layout::kHalfSize, "", {pastTheEdge, pageTwo}},
         {"TurnedAccentedLettersAcrossTheLeftEdge",
          Layout::kPlain,
          "",
-         {{text(993, 3702, "ÀÉ", 255, " bold angle 215")}}},
+         {{placedText(993, 3702, "ÀÉ", 255, " bold angle 215")}}},
     };
     for (const TextCase& edgeCase : edgeCases) {
         cases.push_back(edgeCase);
@@ -400,7 +399,7 @@ void textCasesAtThePagesEdges(std::vector<TextCase>& cases) {
         for (const char* letters : {"ÀÉ", "ÜÑ", "ÇÊ"}) {
             std::vector<std::string> page;
             for (const auto& [x, y] : edges)
-                page.push_back(text(x, y, letters, 96, " bold angle " + std::to_string(angle)));
+                page.push_back(placedText(x, y, letters, 96, " bold angle " + std::to_string(angle)));
             turned.pages.push_back(page);
         }
         cases.push_back(turned);
@@ -413,13 +412,13 @@ std::vector<TextCase> textCases() {
     cases.push_back({"ItalicBeforeUpright",
                      Layout::kPlain,
                      "",
-                     {{text(300, 600, "Zürich", 8, " italic"), text(300, 2000, "Grüße Zürich", 72),
-                       text(300, 3000, "Zürich", 24, " bold italic"), text(300, 4500, "Grüße", 72, " bold")}}});
+                     {{placedText(300, 600, "Zürich", 8, " italic"), placedText(300, 2000, "Grüße Zürich", 72),
+                       placedText(300, 3000, "Zürich", 24, " bold italic"), placedText(300, 4500, "Grüße", 72, " bold")}}});
     cases.push_back({"UprightBeforeItalic",
                      Layout::kPlain,
                      "",
-                     {{text(300, 600, "Zürich", 8), text(300, 2000, "Grüße Zürich", 72, " italic"),
-                       text(300, 3000, "Zürich", 24, " bold"), text(300, 4500, "Grüße", 72, " bold italic")}}});
+                     {{placedText(300, 600, "Zürich", 8), placedText(300, 2000, "Grüße Zürich", 72, " italic"),
+                       placedText(300, 3000, "Zürich", 24, " bold"), placedText(300, 4500, "Grüße", 72, " bold italic")}}});
     // Turned text, forced to a colour as a watermark is (black text after
     // it) and not, on every layout.
     for (const auto& [layout, layoutName] :
@@ -430,7 +429,7 @@ std::vector<TextCase> textCases() {
                 if (forced) {
                     lines.insert(lines.begin(), "force FF0000");
                     lines.push_back("unforce");
-                    lines.push_back(text(2600, 500, "Grüße", 24));
+                    lines.push_back(placedText(2600, 500, "Grüße", 24));
                 }
                 cases.push_back({std::string("Turned") + (large ? "Large" : "Small") + (forced ? "Forced" : "") +
                                      "On" + layoutName,
@@ -443,9 +442,9 @@ std::vector<TextCase> textCases() {
     // Text in a form's definition and the same face outside it, the form
     // placed before the page's text and after it; the next page too.
     const std::vector<std::string> formDefinition = {"form define Note 1 0 0 600 200",
-                                                     text(300, 5500, "Zürich Grüße", 24)};
-    const std::vector<std::string> pageText = {text(300, 600, "Grüße Zürich", 24), text(300, 2000, "Zürich", 72)};
-    const std::vector<std::string> nextPage = {text(300, 600, "Zürich Grüße", 24)};
+                                                     placedText(300, 5500, "Zürich Grüße", 24)};
+    const std::vector<std::string> pageText = {placedText(300, 600, "Grüße Zürich", 24), placedText(300, 2000, "Zürich", 72)};
+    const std::vector<std::string> nextPage = {placedText(300, 600, "Zürich Grüße", 24)};
     const auto joined = [](std::vector<std::vector<std::string>> parts) {
         std::vector<std::string> lines;
         for (const auto& part : parts)
@@ -473,11 +472,11 @@ std::vector<TextCase> textCases() {
     cases.push_back({"Type1AndType42InOneJob",
                      Layout::kPlain,
                      "setting 202 200\n",
-                     {{text(300, 600, "Zürich", 24, "", "DejaVu Sans Mono"),
-                       text(300, 2000, "Grüße Zürich", 72, ""),
-                       text(300, 3200, "Grüße", 72, " italic", "DejaVu Sans Mono"),
-                       text(300, 4400, "Zürich", 72, " italic"),
-                       text(800, 6200, "Grüße", 72, " angle 45", "DejaVu Sans Mono")}},
+                     {{placedText(300, 600, "Zürich", 24, "", "DejaVu Sans Mono"),
+                       placedText(300, 2000, "Grüße Zürich", 72, ""),
+                       placedText(300, 3200, "Grüße", 72, " italic", "DejaVu Sans Mono"),
+                       placedText(300, 4400, "Zürich", 72, " italic"),
+                       placedText(800, 6200, "Grüße", 72, " angle 45", "DejaVu Sans Mono")}},
                      true});
     textCasesOfFacesAndScripts(cases);
     textCasesAtThePagesEdges(cases);

@@ -26,30 +26,28 @@
 
 namespace {
 
-constexpr int kReach = 2;            // device pixels printed ink may lie from the engine's
-constexpr double kAgreement = 0.98;  // the share of ink that must lie within reach
 
 constexpr const char* kPcl5e = "Office Laser";
-constexpr const char* kKernelXL = "Office Laser XL";
-constexpr const char* kPostScript = "Office Laser PS";
+constexpr const char* kHatchKernelXL = "Office Laser XL";
+constexpr const char* kHatchPostScript = "Office Laser PS";
 
 const char* const kStyles[] = {"horizontal", "vertical", "fdiagonal", "bdiagonal", "cross", "diagcross"};
 
 /// The page's rectangle that style `index` fills: left, top, right, bottom.
-std::vector<int> boxOf(size_t index) {
+std::vector<int> hatchBoxOf(size_t index) {
     const int left = 200 + 500 * static_cast<int>(index);
     return {left, 200, left + 400, 500};
 }
 
 /// The script line that fills style `index`'s rectangle.
 std::string hatchLine(size_t index) {
-    const std::vector<int> box = boxOf(index);
+    const std::vector<int> box = hatchBoxOf(index);
     return "rect " + std::to_string(box[0]) + " " + std::to_string(box[1]) + " " + std::to_string(box[2]) + " " +
            std::to_string(box[3]) + " hatch " + kStyles[index];
 }
 
-std::vector<GreyPage> printedSheets(const std::string& printer, const std::string& job, std::string& findings) {
-    if (printer == kPostScript)
+std::vector<GreyPage> printedHatchSheets(const std::string& printer, const std::string& job, std::string& findings) {
+    if (printer == kHatchPostScript)
         return renderGreyPages(postScriptOf(job), kDpi, findings);
     if (printer == kPcl5e)
         return paintPcl5ePages(languagePart(job, "@PJL ENTER LANGUAGE=PCL\r\n"), kDpi, findings);
@@ -84,7 +82,7 @@ TEST_F(HostVectorHatches, EveryStyleOfAPageAtHalfSizePrintsOnTheEnginesLines) {
     ASSERT_EQ(engineFault, "");
     ASSERT_EQ(files.size(), 1u);
 
-    for (const char* printer : {kPcl5e, kKernelXL, kUserModeXL, kPostScript}) {
+    for (const char* printer : {kPcl5e, kHatchKernelXL, kUserModeXL, kHatchPostScript}) {
         SCOPED_TRACE(printer);
         std::string probeFault;
         const std::optional<PrintableArea> area = probedArea(printer, "Letter", "portrait", probeFault);
@@ -97,12 +95,12 @@ TEST_F(HostVectorHatches, EveryStyleOfAPageAtHalfSizePrintsOnTheEnginesLines) {
         const PlayedJob played = playOnPrinter(fRoot.path(), script, printer);
         ASSERT_EQ(played.exitCode, 0) << played.errors;
         std::string findings;
-        const std::vector<GreyPage> sheets = printedSheets(printer, played.bytes, findings);
+        const std::vector<GreyPage> sheets = printedHatchSheets(printer, played.bytes, findings);
         ASSERT_EQ(findings, "");
         ASSERT_EQ(sheets.size(), 1u);
         const InkMap printed = inkOf(sheets[0]);
         for (size_t i = 0; i < std::size(kStyles); ++i) {
-            const std::vector<int> box = boxOf(i);
+            const std::vector<int> box = hatchBoxOf(i);
             const auto onSheet = [&placement](double page, double corner) {
                 return static_cast<int>(corner + placement.scale * page);
             };

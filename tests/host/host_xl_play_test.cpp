@@ -11,6 +11,7 @@
 #include "platform/win32k/engine_test_hooks.h"
 #include "tests/fonts/freetype_face.h"
 #include "tests/fonts/glyf_decoder.h"
+#include "tests/host/shipped_jobs.h"
 #include "tests/pclxl/xl_font_reader.h"
 #include "tests/pclxl/xl_page_painter.h"
 #include "tests/pclxl/xl_path_reader.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-using Played = PlayedJob;
 
 class HostXLPlay : public ::testing::Test {
 protected:
@@ -56,7 +56,7 @@ protected:
         unpinClock();
     }
 
-    Played play(const std::string& script) {
+    PlayedJob play(const std::string& script) {
         return playOnPrinter(fRoot.path(), script, "Office Laser XL");
     }
 
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(HostXLPlay, TheSampleJobComesOutInPclXlAtTheScriptsCoordinates) {
-    const Played played = play(sampleScript());
+    const PlayedJob played = play(sampleScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_NE(played.bytes.find("@PJL ENTER LANGUAGE=PCLXL\r\n"), std::string::npos);
     const std::vector<uint8_t> xl = xlPart(played.bytes);
@@ -134,7 +134,7 @@ TEST_F(HostXLPlay, TheSamplesCurvedFiguresPrintWithinAPixelOfTheScriptsOutlines)
     const std::vector<ScriptFigure> figures = sampleCurvedFigures();
     for (const std::string printer : {"Office Laser XL", kUserModeXL}) {
         SCOPED_TRACE(printer);
-        const Played played = playOnPrinter(fRoot.path(), sampleScript(), printer);
+        const PlayedJob played = playOnPrinter(fRoot.path(), sampleScript(), printer);
         ASSERT_EQ(played.exitCode, 0) << played.errors;
         const XLReadResult read = readXL(xlPart(played.bytes));
         ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
@@ -176,7 +176,7 @@ TEST_F(HostXLPlay, TheSamplesCurvedFiguresPrintWithinAPixelOfTheScriptsOutlines)
 }
 
 TEST_F(HostXLPlay, TheSamplesTextArrivesInFontsThePrinterHoldsAndTheSecondTextPageDownloadsNothing) {
-    const Played played = play(sampleScript());
+    const PlayedJob played = play(sampleScript());
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     const XLReadResult read = readXL(xlPart(played.bytes));
     ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
@@ -267,7 +267,7 @@ size_t checkedComposites(const std::string& name, const XLDownloadedFont& font) 
 // font does not hold, and such a reading stands the letter left by its
 // side bearing: no composite the printer gets carries the flag.
 TEST_F(HostXLPlay, AccentedLettersArePlacedByTheirDownloadedMetricsAsFreeTypePlacesThem) {
-    const Played played = play("document \"Accents\"\npaper Letter\npage\n"
+    const PlayedJob played = play("document \"Accents\"\npaper Letter\npage\n"
                                "text 300 1000 \"uüu\" font \"DejaVu Serif\" size 138\n"
                                "text 300 1400 \"éÁ\" font \"DejaVu Serif\" size 138\n"
                                "text 300 1800 \"κк\" font \"DejaVu Sans Mono\" size 138\n"
@@ -330,7 +330,7 @@ TEST_F(HostXLPlay, AccentedLettersArePlacedByTheirDownloadedMetricsAsFreeTypePla
 // `media 17` names heavy paper: the printer hears it in the job header and
 // when the first page starts, so that it fuses the sheets as heavy ones.
 TEST_F(HostXLPlay, AHeavyPaperJobNamesItsMediaTypeInTheHeaderAndAtBeginPage) {
-    const Played played = play("document \"Heavy\"\nmedia 17\npage 2\nrect 600 600 900 900 grey 0\n");
+    const PlayedJob played = play("document \"Heavy\"\nmedia 17\npage 2\nrect 600 600 900 900 grey 0\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_NE(played.bytes.find("@PJL SET MEDIATYPE=HEAVY\r\n"), std::string::npos) << played.bytes.substr(0, 600);
     const XLReadResult read = readXL(xlPart(played.bytes));
@@ -352,7 +352,7 @@ TEST_F(HostXLPlay, AFailingSpoolerFailsThePlay) {
     for (const WritePrinterLimit& limit : limits) {
         SCOPED_TRACE(limit.fails ? "refusing" : "taking 100 bytes");
         limitWritePrinter(limit);
-        const Played played = play(sampleScript());
+        const PlayedJob played = play(sampleScript());
         limitWritePrinter({});
         EXPECT_NE(played.exitCode, 0) << played.errors;
     }
@@ -370,7 +370,7 @@ std::string fromStreamHeader(const std::string& bytes) {
 TEST_F(HostXLPlay, TheKernelModeLibraryPrintsTheUserModeLibrarysStreamAndFreesAllItsMemory) {
     std::string debugText;
     win32k::captureDebugPrint([&](std::string_view text) { debugText += text; });
-    const Played kernel = play(sampleScript());
+    const PlayedJob kernel = play(sampleScript());
     win32k::captureDebugPrint({});
     ASSERT_EQ(kernel.exitCode, 0) << kernel.errors;
     EXPECT_EQ(occurrences(debugText, "MallocDebugReport"), 1u) << debugText;
@@ -381,22 +381,15 @@ TEST_F(HostXLPlay, TheKernelModeLibraryPrintsTheUserModeLibrarysStreamAndFreesAl
 
     std::ostringstream out, errors;
     ASSERT_EQ(installPrinter(userModeXLRequest(), out, errors), 0) << errors.str();
-    const Played user = playOnPrinter(fRoot.path(), sampleScript(), kUserModeXL);
+    const PlayedJob user = playOnPrinter(fRoot.path(), sampleScript(), kUserModeXL);
     ASSERT_EQ(user.exitCode, 0) << user.errors;
     const std::string stream = fromStreamHeader(kernel.bytes);
     ASSERT_FALSE(stream.empty());
     EXPECT_TRUE(stream == fromStreamHeader(user.bytes)) << "the streams differ";
 }
 
-std::string shippedJob(const char* name) {
-    std::ifstream file(std::string(kSourceDir) + "/host/jobs/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 /// The operators of each page, from its BeginPage to its EndPage.
-std::vector<std::vector<XLOp>> pagesOf(const XLReadResult& read) {
+std::vector<std::vector<XLOp>> xlPagesOf(const XLReadResult& read) {
     std::vector<std::vector<XLOp>> pages;
     bool inPage = false;
     for (const XLOp& op : read.ops) {
@@ -425,7 +418,7 @@ std::vector<std::vector<double>> rectanglesOf(const std::vector<XLOp>& page) {
 /// The number of rectangles on each page.
 std::vector<size_t> rectangleCounts(const XLReadResult& read) {
     std::vector<size_t> counts;
-    for (const std::vector<XLOp>& page : pagesOf(read))
+    for (const std::vector<XLOp>& page : xlPagesOf(read))
         counts.push_back(rectanglesOf(page).size());
     return counts;
 }
@@ -433,7 +426,7 @@ std::vector<size_t> rectangleCounts(const XLReadResult& read) {
 /// A job played on the PCL XL printer with the kernel-mode library's debug
 /// output, its heap report among it, captured.
 struct ReportedPlay {
-    Played played;
+    PlayedJob played;
     std::string debugText;
 };
 
@@ -485,15 +478,15 @@ TEST_F(HostXLSpooledPlay, TheReversedJobPrintsThreeCopiesOfEachPageLastToFirstAn
 
 /// A page a sheet side places: the page origin and scale it is drawn under
 /// and its rectangles.
-struct PlacedPage {
+struct XLPlacedPage {
     double originX = 0;
     double scale = 0;
     size_t rectangles = 0;
 };
 
 /// The pages of a sheet side that draw, each from its SetPageOrigin on.
-std::vector<PlacedPage> placedPages(const std::vector<XLOp>& side) {
-    std::vector<PlacedPage> placed;
+std::vector<XLPlacedPage> placedPages(const std::vector<XLOp>& side) {
+    std::vector<XLPlacedPage> placed;
     for (const XLOp& op : side) {
         if (op.code == xlop::kSetPageOrigin)
             placed.push_back({attrValue(op, xlattr::kPageOrigin), 0, 0});
@@ -502,7 +495,7 @@ std::vector<PlacedPage> placedPages(const std::vector<XLOp>& side) {
         else if (op.code == xlop::kRectanglePath && !placed.empty())
             ++placed.back().rectangles;
     }
-    std::erase_if(placed, [](const PlacedPage& page) { return page.rectangles == 0; });
+    std::erase_if(placed, [](const XLPlacedPage& page) { return page.rectangles == 0; });
     return placed;
 }
 
@@ -515,12 +508,12 @@ TEST_F(HostXLSpooledPlay, TheBookletJobPrintsFourSheetSidesInFoldingOrderAndFree
     const XLReadResult read = readXL(xlPart(reported.played.bytes));
     ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
     EXPECT_EQ(checkNesting(read.ops), "");
-    const std::vector<std::vector<XLOp>> sides = pagesOf(read);
+    const std::vector<std::vector<XLOp>> sides = xlPagesOf(read);
     ASSERT_EQ(sides.size(), 4u);
     const size_t expected[4][2] = {{8, 1}, {2, 7}, {6, 3}, {4, 5}};
     for (size_t side = 0; side < sides.size(); ++side) {
         SCOPED_TRACE(side);
-        const std::vector<PlacedPage> pages = placedPages(sides[side]);
+        const std::vector<XLPlacedPage> pages = placedPages(sides[side]);
         ASSERT_EQ(pages.size(), 2u);
         EXPECT_EQ(pages[0].rectangles, 1 + expected[side][0]);
         EXPECT_EQ(pages[1].rectangles, 1 + expected[side][1]);
@@ -594,7 +587,7 @@ TEST_F(HostXLSpooledPlay, AFourUpSheetOfNoiseImagesHeldOnDiskPrintsWholeAndLeave
     EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
     std::ostringstream out, errors;
     ASSERT_EQ(installPrinter(userModeXLRequest(), out, errors), 0) << errors.str();
-    const Played userMode = playOnPrinter(fRoot.path(), script, kUserModeXL);
+    const PlayedJob userMode = playOnPrinter(fRoot.path(), script, kUserModeXL);
     ASSERT_EQ(userMode.exitCode, 0) << userMode.errors;
     EXPECT_TRUE(xlPart(userMode.bytes) == xl);
     EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
@@ -711,7 +704,7 @@ TEST_F(HostXLSpooledPlay, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLeav
 }
 
 /// Dots of a page, counted from its printable corner.
-constexpr int kInk = 128;  // a painted pixel darker than this is a dot
+constexpr int kDotInk = 128;  // a painted pixel darker than this is a dot
 using Dots = std::vector<std::pair<int, int>>;
 
 /// The smallest box that holds every dot, its right and bottom dots
@@ -720,7 +713,7 @@ struct DotBox {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-DotBox boxOf(const Dots& dots) {
+DotBox dotBoxOf(const Dots& dots) {
     if (dots.empty())
         return {};
     DotBox box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
@@ -738,7 +731,7 @@ DotBox boxOf(const Dots& dots) {
 class DotWindow {
 public:
     DotWindow(const Dots& dots, int margin) {
-        const DotBox box = boxOf(dots);
+        const DotBox box = dotBoxOf(dots);
         fLeft = box.left - margin;
         fTop = box.top - margin;
         fWidth = box.right + margin + 1 - fLeft;
@@ -796,7 +789,7 @@ std::vector<Dots> printedDots(const std::vector<XLOp>& ops, const PrintableArea&
         Dots& dots = pages.emplace_back();
         for (int y = 0; y < page.height; ++y) {
             for (int x = 0; x < page.width; ++x) {
-                if (page.at(x, y) < kInk)
+                if (page.at(x, y) < kDotInk)
                     dots.emplace_back(x - static_cast<int>(area.left), y - static_cast<int>(area.top));
             }
         }
@@ -889,7 +882,7 @@ TEST_F(HostXLPlay, LargeTurnedTextPrintsWholeWhereTheEngineDrawsIt) {
     } cases[] = {{"watermark.job", watermark, 3}, {"sizes", sizes, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Played played = play(c.job);
+        const PlayedJob played = play(c.job);
         ASSERT_EQ(played.exitCode, 0) << played.errors;
         const XLReadResult read = readXL(xlPart(played.bytes));
         ASSERT_EQ(read.fault, "") << "at " << read.faultOffset;
@@ -947,7 +940,7 @@ TEST_F(HostXLPlay, AWatermarkMadeOnTheEffectsPagePrintsWholeOnEveryPage) {
         Dots mark;
         std::copy_if(printed[page].begin(), printed[page].end(), std::back_inserter(mark),
                      [](const std::pair<int, int>& dot) { return dot.second > kLineBand; });
-        const DotBox box = boxOf(mark);
+        const DotBox box = dotBoxOf(mark);
         const auto [travelX, travelY] = runs.travel[page];
         EXPECT_GT(travelX, 0);
         EXPECT_LT(travelY, 0) << "turned up the page";

@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr double kSheetDpi = 600;  // the engine's drawing and the sheet alike
-constexpr int kInk = 128;
+constexpr double kXLSheetDpi = 600;  // the engine's drawing and the sheet alike
+constexpr int kXLTextInk = 128;
 
 /// A Text operator with the state the printer draws it in.
 struct PrintedText {
@@ -114,7 +114,7 @@ Extent printedExtent(const PrintedText& text, const XLFontTable& table, double u
     if (glyph == font->second.chars.end() || glyph->second.size() < 10)
         return {};
     const std::vector<uint8_t>& data = glyph->second;
-    const double userUnit = text.pageScale * kSheetDpi / text.unitsPerMeasure;
+    const double userUnit = text.pageScale * kXLSheetDpi / text.unitsPerMeasure;
     if (data[0] == 0 && data[1] == 0) {  // a bitmap, drawn neither scaled, sheared nor turned
         const XLFontHeader header = parseFontHeader(font->second.header);
         for (const XLFontSegment& segment : header.segments) {
@@ -153,11 +153,11 @@ struct Window {
 };
 
 /// The box of the ink in `window`; empty when there is none.
-Window inkBox(const GreyPage& page, const Window& window) {
+Window xlInkBox(const GreyPage& page, const Window& window) {
     Window box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     for (int y = std::max(window.top, 0); y < std::min(window.bottom, page.height); ++y) {
         for (int x = std::max(window.left, 0); x < std::min(window.right, page.width); ++x) {
-            if (page.at(x, y) >= kInk)
+            if (page.at(x, y) >= kXLTextInk)
                 continue;
             box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
                    std::max(box.bottom, y + 1)};
@@ -245,7 +245,7 @@ TEST_F(HostXLText, TurnedGlyphsOnAScaledPagePrintAsLargeAsUprightOnes) {
         ASSERT_EQ(texts.size(), lines.size());
         for (size_t i = 0; i < lines.size(); ++i) {
             SCOPED_TRACE(lines[i].text);
-            const Window drawn = inkBox(engine, lines[i].window);
+            const Window drawn = xlInkBox(engine, lines[i].window);
             ASSERT_GT(drawn.right, drawn.left);
             const double scale = texts[i].pageScale;
             EXPECT_LT(scale, 0.6);
@@ -263,12 +263,12 @@ TEST_F(HostXLText, TurnedGlyphsOnAScaledPagePrintAsLargeAsUprightOnes) {
 TEST_F(HostXLText, ASimulatedItalicDownloadLeansAsTheEnginesDrawingDoes) {
     const std::string page = "page\ntext 600 3000 \"l\" font \"DejaVu Sans\" size 300 italic\n";
     const GreyPage engine = engineDrawing("document \"Engine\"\npaper Letter\n" + page, 1600, 3100);
-    const Window stem = inkBox(engine, {0, 0, engine.width, engine.height});
+    const Window stem = xlInkBox(engine, {0, 0, engine.width, engine.height});
     ASSERT_GT(stem.bottom - stem.top, 1000);
     // The left edge of the stem, away from its rounded ends.
     const auto leftEdge = [&](int y) {
         int x = stem.left;
-        while (x < stem.right && engine.at(x, y) >= kInk)
+        while (x < stem.right && engine.at(x, y) >= kXLTextInk)
             ++x;
         return x;
     };

@@ -19,16 +19,16 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using ImageBytes = std::vector<BYTE>;
 using namespace std::string_literals;
 
-Bytes bytesOf(const std::string& text) {
-    return Bytes(text.begin(), text.end());
+ImageBytes bytesOf(const std::string& text) {
+    return ImageBytes(text.begin(), text.end());
 }
 
 /// A PNG of `pixels` in libpng's `format` (8-bit components unless
 /// `linear`, which writes 16-bit ones).
-Bytes pngOf(png_uint_32 width, png_uint_32 height, png_uint_32 format, const void* pixels,
+ImageBytes pngOf(png_uint_32 width, png_uint_32 height, png_uint_32 format, const void* pixels,
             const void* colourMap = nullptr, png_uint_32 entries = 0) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -38,7 +38,7 @@ Bytes pngOf(png_uint_32 width, png_uint_32 height, png_uint_32 format, const voi
     image.colormap_entries = entries;
     png_alloc_size_t size = 0;
     EXPECT_TRUE(png_image_write_get_memory_size(image, size, 0, pixels, 0, colourMap));
-    Bytes out(size);
+    ImageBytes out(size);
     EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels, 0, colourMap));
     out.resize(size);
     return out;
@@ -46,10 +46,10 @@ Bytes pngOf(png_uint_32 width, png_uint_32 height, png_uint_32 format, const voi
 
 /// Row `y` from the top of the image's DIB, as many bytes as its pixels
 /// take.
-Bytes dibRow(const HostImage& image, LONG y) {
+ImageBytes dibRow(const HostImage& image, LONG y) {
     const size_t bytes = (static_cast<size_t>(image.width) * image.bitsPerPixel + 7) / 8;
     const auto start = image.bits.begin() + static_cast<std::ptrdiff_t>(image.height - 1 - y) * image.stride();
-    return Bytes(start, start + static_cast<std::ptrdiff_t>(bytes));
+    return ImageBytes(start, start + static_cast<std::ptrdiff_t>(bytes));
 }
 
 TEST(NetpbmFile, EachKindBecomesItsDib) {
@@ -59,8 +59,8 @@ TEST(NetpbmFile, EachKindBecomesItsDib) {
     EXPECT_EQ(pbm.image->bitsPerPixel, 1);
     EXPECT_EQ(pbm.image->colours, (std::vector<ULONG>{0xFFFFFF, 0x000000}));
     EXPECT_EQ(pbm.image->bits.size(), 8u) << "rows padded to 4 bytes";
-    EXPECT_EQ(dibRow(*pbm.image, 0), (Bytes{0xC0, 0x40}));
-    EXPECT_EQ(dibRow(*pbm.image, 1), (Bytes{0x3F, 0xC0}));
+    EXPECT_EQ(dibRow(*pbm.image, 0), (ImageBytes{0xC0, 0x40}));
+    EXPECT_EQ(dibRow(*pbm.image, 1), (ImageBytes{0x3F, 0xC0}));
 
     // PGM with maxval 15 scaled to 0..255, and with 16-bit samples.
     const HostImageReading pgm = readNetpbm(bytesOf("P5\n3 1\n15\n\x00\x0F\x07"s));
@@ -68,10 +68,10 @@ TEST(NetpbmFile, EachKindBecomesItsDib) {
     EXPECT_EQ(pgm.image->bitsPerPixel, 8);
     EXPECT_EQ(pgm.image->colours.size(), 256u);
     EXPECT_EQ(pgm.image->colours[0x80], 0x808080u);
-    EXPECT_EQ(dibRow(*pgm.image, 0), (Bytes{0, 255, 119}));
+    EXPECT_EQ(dibRow(*pgm.image, 0), (ImageBytes{0, 255, 119}));
     const HostImageReading wide = readNetpbm(bytesOf("P5 2 1 65535 \xFF\xFF\x80\x00"s));
     ASSERT_TRUE(wide.image) << wide.error;
-    EXPECT_EQ(dibRow(*wide.image, 0), (Bytes{255, 128}));
+    EXPECT_EQ(dibRow(*wide.image, 0), (ImageBytes{255, 128}));
 
     // PPM: red, green, blue in the file; blue, green, red in the DIB.
     const HostImageReading ppm = readNetpbm(bytesOf(std::string("P6\n2 2\n255\n") + "\x10\x20\x30\x40\x50\x60" +
@@ -79,8 +79,8 @@ TEST(NetpbmFile, EachKindBecomesItsDib) {
     ASSERT_TRUE(ppm.image) << ppm.error;
     EXPECT_EQ(ppm.image->bitsPerPixel, 24);
     EXPECT_TRUE(ppm.image->colours.empty());
-    EXPECT_EQ(dibRow(*ppm.image, 0), (Bytes{0x30, 0x20, 0x10, 0x60, 0x50, 0x40}));
-    EXPECT_EQ(dibRow(*ppm.image, 1), (Bytes{0x90, 0x80, 0x70, 0xC0, 0xB0, 0xA0}));
+    EXPECT_EQ(dibRow(*ppm.image, 0), (ImageBytes{0x30, 0x20, 0x10, 0x60, 0x50, 0x40}));
+    EXPECT_EQ(dibRow(*ppm.image, 1), (ImageBytes{0x90, 0x80, 0x70, 0xC0, 0xB0, 0xA0}));
 }
 
 // Each sample kind's own path into the DIB: full-range grey taken as it
@@ -89,7 +89,7 @@ TEST(NetpbmFile, EachKindBecomesItsDib) {
 TEST(NetpbmFile, SampleKindsKeepTheirValuesAndPlaces) {
     struct Case {
         std::string file;
-        std::vector<Bytes> rows;  // top row first
+        std::vector<ImageBytes> rows;  // top row first
     };
     const Case cases[] = {
         {"P5 3 2 255 \x00\x7F\xFF\x01\x02\x03"s, {{0x00, 0x7F, 0xFF}, {0x01, 0x02, 0x03}}},
@@ -137,21 +137,21 @@ TEST(PngFile, GreyColourIndexedAlphaAndWideSamplesBecomeTheirDib) {
     ASSERT_TRUE(g.image) << g.error;
     EXPECT_EQ(g.image->bitsPerPixel, 8);
     EXPECT_EQ(g.image->colours.size(), 256u);
-    EXPECT_EQ(dibRow(*g.image, 0), (Bytes{0, 128}));
-    EXPECT_EQ(dibRow(*g.image, 1), (Bytes{255, 7}));
+    EXPECT_EQ(dibRow(*g.image, 0), (ImageBytes{0, 128}));
+    EXPECT_EQ(dibRow(*g.image, 1), (ImageBytes{255, 7}));
 
     const BYTE rgb[] = {10, 20, 30, 40, 50, 60};
     const HostImageReading c = readPng(pngOf(2, 1, PNG_FORMAT_RGB, rgb));
     ASSERT_TRUE(c.image) << c.error;
     EXPECT_EQ(c.image->bitsPerPixel, 24);
-    EXPECT_EQ(dibRow(*c.image, 0), (Bytes{30, 20, 10, 60, 50, 40}));
+    EXPECT_EQ(dibRow(*c.image, 0), (ImageBytes{30, 20, 10, 60, 50, 40}));
 
     // Alpha over white: transparent is white, half covers half.
     const BYTE rgba[] = {0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 128};
     const HostImageReading a = readPng(pngOf(3, 1, PNG_FORMAT_RGBA, rgba));
     ASSERT_TRUE(a.image) << a.error;
-    const Bytes row = dibRow(*a.image, 0);
-    EXPECT_EQ(Bytes(row.begin(), row.begin() + 6), (Bytes{255, 255, 255, 0, 0, 0}));
+    const ImageBytes row = dibRow(*a.image, 0);
+    EXPECT_EQ(ImageBytes(row.begin(), row.begin() + 6), (ImageBytes{255, 255, 255, 0, 0, 0}));
     // libpng lays the colour over white in linear light, so half-covered
     // black is lighter than the middle grey code.
     EXPECT_GT(row[6], 120);
@@ -163,7 +163,7 @@ TEST(PngFile, GreyColourIndexedAlphaAndWideSamplesBecomeTheirDib) {
     ASSERT_TRUE(p.image) << p.error;
     EXPECT_EQ(p.image->bitsPerPixel, 8);
     ASSERT_EQ(p.image->colours.size(), 3u);
-    const Bytes pixels = dibRow(*p.image, 0);
+    const ImageBytes pixels = dibRow(*p.image, 0);
     for (size_t i = 0; i < 4; ++i) {
         const BYTE* rgbOf = map + indices[i] * 3;
         EXPECT_EQ(p.image->colours.at(pixels[i]), ULONG{rgbOf[0]} << 16 | ULONG{rgbOf[1]} << 8 | rgbOf[2]) << i;
@@ -172,18 +172,18 @@ TEST(PngFile, GreyColourIndexedAlphaAndWideSamplesBecomeTheirDib) {
     const std::uint16_t linear[] = {0, 65535};
     const HostImageReading w = readPng(pngOf(2, 1, PNG_FORMAT_LINEAR_Y, linear));
     ASSERT_TRUE(w.image) << w.error;
-    EXPECT_EQ(dibRow(*w.image, 0), (Bytes{0, 255}));
+    EXPECT_EQ(dibRow(*w.image, 0), (ImageBytes{0, 255}));
 }
 
 TEST(PngFile, DamagedFilesAreRefusedByLibpng) {
     const BYTE grey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    const Bytes good = pngOf(4, 4, PNG_FORMAT_GRAY, grey);
-    Bytes crc = good;
+    const ImageBytes good = pngOf(4, 4, PNG_FORMAT_GRAY, grey);
+    ImageBytes crc = good;
     crc[29] ^= 0xFF;  // inside the IHDR chunk's CRC
-    Bytes truncated(good.begin(), good.end() - 20);
-    Bytes data = good;
+    ImageBytes truncated(good.begin(), good.end() - 20);
+    ImageBytes data = good;
     data[data.size() - 20] ^= 0x55;  // inside the image data
-    for (const Bytes& bad : {crc, truncated, data, Bytes(good.begin(), good.begin() + 8)}) {
+    for (const ImageBytes& bad : {crc, truncated, data, ImageBytes(good.begin(), good.begin() + 8)}) {
         const HostImageReading reading = readPng(bad);
         EXPECT_FALSE(reading.image);
         EXPECT_TRUE(reading.error.starts_with("PNG: ")) << reading.error;
@@ -279,7 +279,7 @@ TEST(ImageFiles, SurviveMutatedFiles) {
     const BYTE grey[64] = {};
     const BYTE map[] = {1, 2, 3, 4, 5, 6};
     const BYTE indices[8] = {0, 1, 1, 0, 1, 0, 0, 1};
-    const std::vector<Bytes> seeds = {
+    const std::vector<ImageBytes> seeds = {
         pngOf(8, 8, PNG_FORMAT_GRAY, grey),
         pngOf(8, 1, PNG_FORMAT_RGB_COLORMAP, indices, map, 2),
         bytesOf(std::string("P4\n# c\n9 3\n") + std::string(6, '\x5A')),
@@ -288,7 +288,7 @@ TEST(ImageFiles, SurviveMutatedFiles) {
     };
     std::mt19937 random(26);
     for (int round = 0; round < 4000; ++round) {
-        Bytes bytes = seeds[static_cast<size_t>(round) % seeds.size()];
+        ImageBytes bytes = seeds[static_cast<size_t>(round) % seeds.size()];
         for (int flips = 1 + static_cast<int>(random() % 3); flips > 0; --flips)
             bytes[random() % bytes.size()] = static_cast<BYTE>(random());
         if (random() % 4 == 0)

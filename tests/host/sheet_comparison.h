@@ -26,6 +26,9 @@ constexpr double kMargin = 100;
 
 constexpr int kInk = 160;  // darker than this is ink, a forced red's grey included
 
+constexpr int kReach = 2;            // device pixels printed ink may lie from the engine's
+constexpr double kAgreement = 0.98;  // the share of ink that must lie within reach
+
 enum class Layout { kPlain, kHalfSize, kFourUp };
 
 /// Where a page lands on its sheet: a page pixel (x, y), counted from the

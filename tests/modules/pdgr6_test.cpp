@@ -18,7 +18,7 @@ namespace {
 
 // The user-mode library's table without the ROP stretch (69) and the
 // per-band query (75).
-const std::vector<ULONG> kTableIndices = {0,  7,  1,  2,  3,  4,  35, 34, 33, 32, 12, 14, 15,
+const std::vector<ULONG> kPdgr6TableIndices = {0,  7,  1,  2,  3,  4,  35, 34, 33, 32, 12, 14, 15,
                                           16, 17, 18, 20, 19, 23, 43, 47, 24, 25, 57, 58, 13};
 
 /// The library opened with the host's loader, as the engine opens it.
@@ -112,7 +112,7 @@ TEST(Pdgr6Library, EnablesWithATableOfTwentySixEntriesAndNoDriverInfoQuery) {
     std::vector<ULONG> indices;
     for (ULONG i = 0; i < data.c; ++i)
         indices.push_back(data.pdrvfn[i].iFunc);
-    EXPECT_EQ(indices, kTableIndices);
+    EXPECT_EQ(indices, kPdgr6TableIndices);
     disable();
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 using DeviceCapabilities = DWORD (*)(HANDLE, const WCHAR*, WORD, void*, const DEVMODEW*);
 
-constexpr DWORD kHoldInterval = 500;
+constexpr DWORD kPdui6HoldInterval = 500;
 constexpr DWORD kNoAnswer = 0xFFFFFFFF;
 
 TEST(Pdui6Exports, SameAsThoseOfPdui5) {
@@ -47,7 +47,7 @@ TEST(Pdui6Library, AnswersPagesPerSheetWherePdui5AnswersNothing) {
                       nup == 5 ? 1u : kNoAnswer);
             FreeLibrary(module);
             for (int interval = 0; interval < 2 && awaitPendingWaits(1); ++interval)
-                advanceWaitClock(kHoldInterval);
+                advanceWaitClock(kPdui6HoldInterval);
         }
         ClosePrinter(handle);
     }

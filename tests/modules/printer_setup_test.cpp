@@ -31,7 +31,7 @@ namespace {
 using PrinterEvent = BOOL (*)(const WCHAR*, int, DWORD, LPARAM);
 using DeviceCapabilities = DWORD (*)(HANDLE, const WCHAR*, WORD, void*, const DEVMODEW*);
 
-constexpr DWORD kHoldInterval = 500;
+constexpr DWORD kSetupHoldInterval = 500;
 constexpr DWORD kBinNameChars = 24;
 
 // A printer with a third tray of 500 sheets and 64 MB of memory.
@@ -83,7 +83,7 @@ protected:
             FreeLibrary(fModule);
         fModule = nullptr;
         for (int interval = 0; interval < 2 && awaitPendingWaits(1); ++interval)
-            advanceWaitClock(kHoldInterval);
+            advanceWaitClock(kSetupHoldInterval);
     }
     /// A fresh load, as in the next process: nothing the library cached
     /// about the printer remains.
@@ -117,7 +117,7 @@ protected:
         });
         while (!done) {
             if (awaitPendingWaits(1))
-                advanceWaitClock(kHoldInterval);
+                advanceWaitClock(kSetupHoldInterval);
         }
         caller.join();
         return answer;

@@ -31,8 +31,8 @@ using PrinterPropertiesEntry = BOOL (*)(HWND, HANDLE);
 using DocumentEvent = int (*)(HANDLE, HDC, int, ULONG, void*, ULONG, void*);
 using DeviceCapabilities = DWORD (*)(HANDLE, const WCHAR*, WORD, void*, const DEVMODEW*);
 
-constexpr DWORD kHoldInterval = 500;
-constexpr DWORD kDevmodeSize = 1172;
+constexpr DWORD kLibrariesHoldInterval = 500;
+constexpr DWORD kLibrariesDevmodeSize = 1172;
 constexpr DWORD kPromptForOutput = DM_PROMPT | DM_OUT_BUFFER;
 constexpr int kDocumentPages = 4;
 constexpr int kPaperPage = 2;
@@ -86,7 +86,7 @@ protected:
         // Each library ends its own hold after two quiet intervals.
         const size_t intervals = 2 * fModules.size();
         for (size_t interval = 0; interval < intervals && awaitPendingWaits(1); ++interval)
-            advanceWaitClock(kHoldInterval);
+            advanceWaitClock(kLibrariesHoldInterval);
         EXPECT_FALSE(awaitPendingWaits(1)) << "a hold outlasted two intervals";
         unpinWaitClock();
         for (HANDLE printer : fPrinters)
@@ -123,7 +123,7 @@ protected:
     /// answer.
     static LONG documentSheet(HMODULE module, HANDLE printer, SheetStep close) {
         queueSheetScript(changePaperSize(std::move(close)));
-        std::vector<BYTE> out(kDevmodeSize);
+        std::vector<BYTE> out(kLibrariesDevmodeSize);
         return entry<DocumentProperties>(module, "DrvDocumentProperties")(
             nullptr, printer, kPrinter, reinterpret_cast<DEVMODEW*>(out.data()), nullptr, kPromptForOutput);
     }

@@ -23,16 +23,12 @@
 
 namespace {
 
-const auto* const gRegistration = registerClassesForTheProgram({
+const auto* const gPcl5eColorRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},
     {registerPcl5eClasses, unregisterPcl5eClasses},
 });
-
-GColorPaint* colourPaint(BYTE red, BYTE green, BYTE blue) {
-    return new GColorPaint(new GRGBColor(red, green, blue, 255));
-}
 
 /// 16 x 16 thresholds that depend on the column alone: 0, 32, ..., 224.
 GDitherMatrix* stepMatrix() {

@@ -14,7 +14,7 @@
 
 namespace {
 
-size_t countOf(const std::string& all, const std::string& text) {
+size_t textCountOf(const std::string& all, const std::string& text) {
     size_t count = 0;
     for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
         ++count;
@@ -84,7 +84,7 @@ TEST_F(Pcl5ePlacement, ACharacterWhollyOutsideSendsNothing) {
     startCourierJob();
     const PclReadResult read = print(byteRun(courier(false), std::string("ABC"), 3, {4900, 600}, 2000));
     const std::string all = read.summary();
-    EXPECT_EQ(countOf(all, "BYTE 4"), 0u) << all;  // A crosses the edge, B and C lie outside
+    EXPECT_EQ(textCountOf(all, "BYTE 4"), 0u) << all;  // A crosses the edge, B and C lie outside
     EXPECT_EQ(read.instructions("LB").size(), 1u);
     const PclReadResult next = print(byteRun(courier(false), std::string("AB"), 3, {-2000, 600}, 2600));
     EXPECT_NE(next.summary().find("ESC*p450X ESC*p600Y BYTE 42"), std::string::npos) << next.summary();
@@ -97,8 +97,8 @@ TEST_F(Pcl5ePlacement, AnInsideClipNarrowsTheArea) {
     bundle->add(new GClipToSingleRectangle(GRect{1000, 0, 2000, 6000}, 0, 1, 177));
     graphic->setAttributes(bundle);
     const std::string all = print(graphic).summary();
-    EXPECT_EQ(countOf(all, "BYTE 41"), 1u) << all;
-    EXPECT_EQ(countOf(all, "BYTE 42"), 0u) << all;  // at 2100: outside the clip
+    EXPECT_EQ(textCountOf(all, "BYTE 41"), 1u) << all;
+    EXPECT_EQ(textCountOf(all, "BYTE 42"), 0u) << all;  // at 2100: outside the clip
 }
 
 // A printer cuts labels at the picture frame only: a character across a

@@ -30,7 +30,7 @@
 
 namespace {
 
-const auto* const gRegistration = registerClassesForTheProgram({
+const auto* const gPcl5eRasterRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},
@@ -39,7 +39,7 @@ const auto* const gRegistration = registerClassesForTheProgram({
 
 using Bytes = std::vector<BYTE>;
 
-constexpr SHORT kLetter = 2;
+constexpr SHORT kRasterLetter = 2;
 
 // ---- images ----
 
@@ -87,7 +87,7 @@ public:
     RasterModeDevice() { setRenderingMode(kGraphicsRasterMode); }
 };
 
-GDitherMatrix* stepMatrix() {
+GDitherMatrix* rasterStepMatrix() {
     std::vector<BYTE> thresholds(256);
     for (size_t i = 0; i < thresholds.size(); ++i)
         thresholds[i] = static_cast<BYTE>(i % 16 * 16 + i / 16);
@@ -104,11 +104,11 @@ protected:
         GConfiguration* configuration = configurationWithCapabilities({});
         if (mode == kGrey)
             configuration->add(new GValueAttribute(1, setting::deviceColorKind));
-        configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GSelectionString("#1B&l2A", kLetter, 0)}}));
+        configuration->add(mapOf(setting::mediaSizeMap, {{kRasterLetter, new GSelectionString("#1B&l2A", kRasterLetter, 0)}}));
         configuration->add(
             mapOf(setting::colorMapChoiceMap, {{15, new GValueAttribute(1, 0)}, {21, new GValueAttribute(2, 0)}}));
         auto* matrices = new GConfiguration(setting::ditherMatrixList);
-        matrices->add(stepMatrix());
+        matrices->add(rasterStepMatrix());
         configuration->add(matrices);
         auto* document = new GState(setting::documentState);
         document->add(new GValueAttribute(mode, setting::colorMode));
@@ -120,7 +120,7 @@ protected:
         start->setOutputChannel(&fChannel);
         ASSERT_EQ(send(start), 0);
         auto* page = new GState(setting::pageState);
-        page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, kLetter, 600, 600, 259, 0, "",
+        page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, kRasterLetter, 600, 600, 259, 0, "",
                              "Plain"));
         ASSERT_EQ(startPage(page), 0);
         take();

@@ -15,12 +15,12 @@ namespace {
 
 constexpr unsigned kSpaceCode = 65535;
 
-unsigned word(const std::string& data, size_t at) {
+unsigned wordAt(const std::string& data, size_t at) {
     return static_cast<unsigned>(static_cast<BYTE>(data.at(at)) << 8 | static_cast<BYTE>(data.at(at + 1)));
 }
 
 unsigned dword(const std::string& data, size_t at) {
-    return word(data, at) << 16 | word(data, at + 2);
+    return wordAt(data, at) << 16 | wordAt(data, at + 2);
 }
 
 struct Segment {
@@ -35,7 +35,7 @@ std::vector<Segment> segmentsOf(const std::string& header, bool longSizes) {
     while (at + 2 <= header.size()) {
         Segment segment{header.substr(at, 2), {}};
         at += 2;
-        const size_t size = longSizes ? dword(header, at) : word(header, at);
+        const size_t size = longSizes ? dword(header, at) : wordAt(header, at);
         at += longSizes ? 4 : 2;
         segment.data = header.substr(at, size);
         at += size;
@@ -126,16 +126,16 @@ TEST_F(Pcl5eSoftFont, ATrueTypeHeaderWithTwoByteSupportCarriesItsSegments) {
     ASSERT_EQ(headers.size(), 1u);
     EXPECT_EQ(headers[0]->number(), 27464);
     const std::string& header = headers[0]->data;
-    EXPECT_EQ(word(header, 0), 72u);
+    EXPECT_EQ(wordAt(header, 0), 72u);
     EXPECT_EQ(static_cast<BYTE>(header[2]), 16);
     EXPECT_EQ(static_cast<BYTE>(header[3]), 3);
-    EXPECT_EQ(word(header, 8), 5763u);   // cell width
-    EXPECT_EQ(word(header, 10), 3472u);  // cell height
-    EXPECT_EQ(word(header, 14), 513u);   // 16A
-    EXPECT_EQ(word(header, 16), 651u);   // the space's advance
-    EXPECT_EQ(word(header, 38), 65535u);
+    EXPECT_EQ(wordAt(header, 8), 5763u);   // cell width
+    EXPECT_EQ(wordAt(header, 10), 3472u);  // cell height
+    EXPECT_EQ(wordAt(header, 14), 513u);   // 16A
+    EXPECT_EQ(wordAt(header, 16), 651u);   // the space's advance
+    EXPECT_EQ(wordAt(header, 38), 65535u);
     EXPECT_EQ(header.substr(48, 16), std::string("DejaVu Sans\0\0\0\0\0", 16));
-    EXPECT_EQ(word(header, 64), 2048u);
+    EXPECT_EQ(wordAt(header, 64), 2048u);
 
     const std::vector<Segment> segments = segmentsOf(header, true);
     std::vector<std::string> ids;
@@ -161,10 +161,10 @@ TEST_F(Pcl5eSoftFont, TheGlobalTrueTypeDataHoldTheFontsOwnTables) {
     const PclReadResult read = print(run(dejaVu(), unicode(u"A"), kUnicodeCodes));
     const std::string gt = segmentsOf(read.escapes(')', 's', 'W').at(0)->data, true).at(4).data;
     EXPECT_EQ(dword(gt, 0), 0x00010000u);
-    ASSERT_EQ(word(gt, 4), 8u);
-    EXPECT_EQ(word(gt, 6), 128u);
-    EXPECT_EQ(word(gt, 8), 3u);
-    EXPECT_EQ(word(gt, 10), 0u);
+    ASSERT_EQ(wordAt(gt, 4), 8u);
+    EXPECT_EQ(wordAt(gt, 6), 128u);
+    EXPECT_EQ(wordAt(gt, 8), 3u);
+    EXPECT_EQ(wordAt(gt, 10), 0u);
     const char* tags[] = {"cvt ", "fpgm", "gdir", "head", "hhea", "hmtx", "maxp", "prep"};
     size_t expectedOffset = 140;
     for (size_t i = 0; i < 8; ++i) {
@@ -192,7 +192,7 @@ TEST_F(Pcl5eSoftFont, WithoutTwoByteSupportTheHeaderIsFormatFifteenWithShortSize
     ASSERT_EQ(headers.size(), 1u);
     EXPECT_EQ(headers[0]->number(), 27412);
     EXPECT_EQ(static_cast<BYTE>(headers[0]->data[2]), 15);
-    EXPECT_EQ(word(headers[0]->data, 38), 255u);
+    EXPECT_EQ(wordAt(headers[0]->data, 38), 255u);
     std::vector<std::string> ids;
     for (const Segment& s : segmentsOf(headers[0]->data, false))
         ids.push_back(s.id);
@@ -284,7 +284,7 @@ TEST_F(Pcl5eSoftFont, PageFontsCarryFreeTypesRenderingToo) {
     std::vector<const PclSoftCharacter*> characters;
     for (const auto& [id, soft] : fonts.fonts) {
         EXPECT_EQ(soft.header.size(), 68u);
-        EXPECT_EQ(word(soft.header, 14), 309u);
+        EXPECT_EQ(wordAt(soft.header, 14), 309u);
         for (const auto& [code, character] : soft.characters)
             characters.push_back(&character);
     }

@@ -27,16 +27,12 @@
 
 namespace {
 
-const auto* const gRegistration = registerClassesForTheProgram({
+const auto* const gPcl5eVectorsRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},
     {registerPcl5eClasses, unregisterPcl5eClasses},
 });
-
-GColorPaint* colourPaint(BYTE red, BYTE green, BYTE blue) {
-    return new GColorPaint(new GRGBColor(red, green, blue, 255));
-}
 
 std::vector<GPoint> pointsOf(const PclToken& pe) {
     std::vector<GPoint> points;

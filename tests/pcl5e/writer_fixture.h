@@ -10,6 +10,8 @@
 #include "framework/settings/selection_string.h"
 #include "framework/settings/setting_ids.h"
 #include "framework/settings/value_attribute.h"
+#include "graphics/color_paint.h"
+#include "graphics/rgb_color.h"
 #include "graphics/state.h"
 #include "pcl5e/pcl5e.h"
 #include "pipeline/document_commands.h"
@@ -26,6 +28,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+/// A paint of the opaque colour (red, green, blue).
+inline GColorPaint* colourPaint(BYTE red, BYTE green, BYTE blue) {
+    return new GColorPaint(new GRGBColor(red, green, blue, 255));
+}
 
 /// A configuration holding the capability bits.
 inline GConfiguration* configurationWithCapabilities(std::initializer_list<DWORD> bits) {

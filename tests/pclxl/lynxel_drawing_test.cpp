@@ -33,7 +33,7 @@
 
 namespace {
 
-const auto* const gRegistration = registerClassesForTheProgram({
+const auto* const gLynxelDrawingRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},
@@ -60,7 +60,7 @@ std::vector<double> boxOf(const XLOp& op, uint8_t id) {
     return {};
 }
 
-GPoint devicePoint(const XLPoint& point) {
+GPoint devicePoint(const XLPathPoint& point) {
     return {static_cast<SHORT>(point.x), static_cast<SHORT>(point.y)};
 }
 
@@ -72,7 +72,7 @@ std::vector<GPoint> pathPointsOf(const XLReadResult& read) {
     EXPECT_EQ(paths.fault, "") << "at operator " << paths.faultOp;
     std::vector<GPoint> points;
     for (const XLSubPath& subPath : paths.pending) {
-        for (const XLPoint& point : pathPoints(subPath))
+        for (const XLPathPoint& point : pathPoints(subPath))
             points.push_back(devicePoint(point));
     }
     return points;
@@ -356,9 +356,9 @@ TEST_F(LynxelDrawing, CurvePointsReachThePrinterWhereTheFigurePutsThem) {
         ASSERT_EQ(paths.paths.size(), 1u);
         ASSERT_EQ(paths.paths[0].subPaths.size(), 1u);
         const XLSubPath& drawn = paths.paths[0].subPaths[0];
-        EXPECT_EQ(drawn.start, (XLPoint{c.start.x, c.start.y}));
+        EXPECT_EQ(drawn.start, (XLPathPoint{c.start.x, c.start.y}));
         EXPECT_EQ(drawn.closed, c.closed);
-        std::vector<XLPoint> expected;
+        std::vector<XLPathPoint> expected;
         size_t curves = 0;
         for (const FigurePart& part : c.parts) {
             for (const GPoint& point : part.points)

@@ -35,7 +35,7 @@ GBitmap payloadBitmap(const Bytes& payload, SHORT width, SHORT height, BYTE dept
     return GBitmap(d);
 }
 
-Bytes greyRamp(int width, int height) {
+Bytes greyRampRows(int width, int height) {
     Bytes bits;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -44,7 +44,7 @@ Bytes greyRamp(int width, int height) {
 }
 
 TEST(LynxelImages, AStoredPayloadExpandsBeforeItIsSent) {
-    const Bytes raw = greyRamp(32, 16);
+    const Bytes raw = greyRampRows(32, 16);
     const Bytes payload = compressPayload(raw);
     ASSERT_FALSE(payload.empty());
     GLynxel writer;
@@ -63,7 +63,7 @@ TEST(LynxelImages, AStoredPayloadExpandsBeforeItIsSent) {
 // A payload that does not expand to the bitmap's geometry once sent its
 // compressed bytes to the printer as pixels.
 TEST(LynxelImages, AStoredPayloadThatDoesNotExpandSendsNothing) {
-    const Bytes raw = greyRamp(32, 16);
+    const Bytes raw = greyRampRows(32, 16);
     const Bytes good = compressPayload(raw);
     Bytes truncated(good.begin(), good.end() - 3);
     Bytes wrongCount = good;
@@ -88,7 +88,7 @@ TEST(LynxelImages, AStoredPayloadThatDoesNotExpandSendsNothing) {
     }
 }
 
-Bytes photograph(int width, int height) {
+Bytes photographRows(int width, int height) {
     Bytes bits;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -118,17 +118,17 @@ TEST(LynxelImages, ContinuousToneIsALargeSmoothColourImage) {
         int expected;
     };
     const Case cases[] = {
-        {"smooth 400 x 300", photograph(400, 300), 400, 300, 24, 1},
+        {"smooth 400 x 300", photographRows(400, 300), 400, 300, 24, 1},
         // 48 rows: every third row is sampled, from row 0.
         {"229 sharp steps", sharpSteps({{0, 229}}), 300, 48, 24, 1},
         {"230 sharp steps", sharpSteps({{0, 230}}), 300, 48, 24, 0},
         {"230 sharp steps over two sampled rows", sharpSteps({{0, 115}, {45, 115}}), 300, 48, 24, 0},
         {"230 sharp steps in a row not sampled", sharpSteps({{1, 230}}), 300, 48, 24, 1},
-        {"not wider than 40", photograph(40, 300), 40, 300, 24, 0},
-        {"not taller than 40", photograph(300, 40), 300, 40, 24, 0},
-        {"41 x 59: not above 100 together", photograph(41, 59), 41, 59, 24, 0},
-        {"41 x 60", photograph(41, 60), 41, 60, 24, 1},
-        {"8 bits", greyRamp(400, 300), 400, 300, 8, 0},
+        {"not wider than 40", photographRows(40, 300), 40, 300, 24, 0},
+        {"not taller than 40", photographRows(300, 40), 300, 40, 24, 0},
+        {"41 x 59: not above 100 together", photographRows(41, 59), 41, 59, 24, 0},
+        {"41 x 60", photographRows(41, 60), 41, 60, 24, 1},
+        {"8 bits", greyRampRows(400, 300), 400, 300, 8, 0},
     };
     GLynxel writer;
     for (const Case& c : cases)

@@ -27,7 +27,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr SHORT kLetter = 2;
+constexpr SHORT kRasterLetter = 2;
 
 struct JobSettings {
     SHORT resolution = 600;
@@ -60,13 +60,13 @@ GConfiguration* configurationOf(const JobSettings& settings, GConfiguration* con
         configuration = new GConfiguration(setting::stageConfiguration);
     configuration->add(new GValueAttribute(2, setting::protocolClass));
     configuration->add(new GValueAttribute(static_cast<SHORT>(settings.protocolRevision), setting::protocolRevision));
-    configuration->add(mapOf(setting::mediaSizeMap, {{kLetter, new GStringAttribute("LETTER", 0)}}));
+    configuration->add(mapOf(setting::mediaSizeMap, {{kRasterLetter, new GStringAttribute("LETTER", 0)}}));
     return configuration;
 }
 
 GState* letterPage() {
     auto* page = new GState(setting::pageState);
-    page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, kLetter, 600, 600, 259, 0, "", ""));
+    page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, kRasterLetter, 600, 600, 259, 0, "", ""));
     return page;
 }
 
@@ -110,7 +110,7 @@ std::vector<Bytes> greyRows(int width, int height) {
     return rows;
 }
 
-Bytes joined(const std::vector<Bytes>& rows) {
+Bytes joinedRows(const std::vector<Bytes>& rows) {
     Bytes bits;
     for (const Bytes& row : rows)
         bits.insert(bits.end(), row.begin(), row.end());
@@ -118,7 +118,7 @@ Bytes joined(const std::vector<Bytes>& rows) {
 }
 
 /// A smooth 24-bit image, B, G, R in memory.
-Bytes photograph(int width, int height) {
+Bytes rasterPhotograph(int width, int height) {
     Bytes bits;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -139,7 +139,7 @@ TEST(LynxelRasterJob, CompressionFollowsTheJobAndTheProtocol) {
         {0, 3, 0, kXLNoCompression}, {1, 3, 0, kXLRunLength}, {4, 3, 0, kXLRunLength},
         {8, 3, 0, kXLRunLength},     {4, 3, 1, kXLDeltaRow},  {8, 3, 1, kXLAdaptive},
         {16, 3, 1, kXLAdaptive},     {3, 3, 1, kXLNoCompression},
-        // Image mode 2 asks for 512: an 8-bit image is no photograph.
+        // Image mode 2 asks for 512: an 8-bit image is no rasterPhotograph.
         {1, 2, 1, kXLDeltaRow},      {1, 2, 0, kXLRunLength},
     };
     const std::vector<Bytes> rows = greyRows(90, 20);
@@ -153,7 +153,7 @@ TEST(LynxelRasterJob, CompressionFollowsTheJobAndTheProtocol) {
         rig.startJob(configurationOf(settings), documentOf(settings));
         ASSERT_EQ(rig.startPage(letterPage()), 0);
         rig.take();
-        EXPECT_EQ(rig.fWriter->writeImage(bitmapOf(joined(rows), 90, 20, 8), nullptr, {0, 0, 90, 20},
+        EXPECT_EQ(rig.fWriter->writeImage(bitmapOf(joinedRows(rows), 90, 20, 8), nullptr, {0, 0, 90, 20},
                                           {300, 400, 390, 420}, 0, 0),
                   1);
         const std::vector<XLImage> images = rig.takeImages();
@@ -167,7 +167,7 @@ TEST(LynxelRasterJob, CompressionFollowsTheJobAndTheProtocol) {
 }
 
 // The render device tells the writer the port kind in the document
-// state: a photograph in image mode 0 goes as JPEG to a bidirectional port
+// state: a rasterPhotograph in image mode 0 goes as JPEG to a bidirectional port
 // (1) and delta-row compressed to any other (3); the printer's own settings
 // hold no port kind.
 TEST(LynxelRasterJob, ImageModeZeroCompressesByThePortKindOfTheDocument) {
@@ -187,7 +187,7 @@ TEST(LynxelRasterJob, ImageModeZeroCompressesByThePortKindOfTheDocument) {
         rig.startJob(configurationOf(settings), document);
         ASSERT_EQ(rig.startPage(letterPage()), 0);
         rig.take();
-        EXPECT_EQ(rig.fWriter->writeImage(bitmapOf(photograph(400, 300), 400, 300, 24), nullptr, {0, 0, 400, 300},
+        EXPECT_EQ(rig.fWriter->writeImage(bitmapOf(rasterPhotograph(400, 300), 400, 300, 24), nullptr, {0, 0, 400, 300},
                                           {600, 600, 1000, 900}, 0, 0),
                   1);
         const std::vector<XLImage> images = rig.takeImages();
@@ -205,7 +205,7 @@ TEST_F(LynxelRaster, APhotographGoesAsOneJpegBlockInColour) {
     settings.imageMode = 2;
     settings.protocolRevision = 1;
     startRasterPage(settings);
-    EXPECT_EQ(fWriter->writeImage(bitmapOf(photograph(400, 300), 400, 300, 24), nullptr, {0, 0, 400, 300},
+    EXPECT_EQ(fWriter->writeImage(bitmapOf(rasterPhotograph(400, 300), 400, 300, 24), nullptr, {0, 0, 400, 300},
                                   {600, 600, 1000, 900}, 0, 0),
               1);
     const std::vector<XLImage> images = takeImages();
@@ -222,7 +222,7 @@ TEST_F(LynxelRaster, ThePhotographInGreyGoesDeltaRow) {
     settings.imageMode = 2;
     settings.protocolRevision = 1;
     startRasterPage(settings);
-    EXPECT_EQ(fWriter->writeImage(bitmapOf(photograph(400, 300), 400, 300, 24), nullptr, {0, 0, 400, 300},
+    EXPECT_EQ(fWriter->writeImage(bitmapOf(rasterPhotograph(400, 300), 400, 300, 24), nullptr, {0, 0, 400, 300},
                                   {600, 600, 1000, 900}, 0, 0),
               1);
     const std::vector<XLImage> images = takeImages();
@@ -266,7 +266,7 @@ TEST(LynxelRasterJob, GreyImagesAreHalftonedButNotInTwoBitModeOrAt1200Dpi) {
         rig.startJob(configurationOf(settings, configuration), documentOf(settings));
         ASSERT_EQ(rig.startPage(letterPage()), 0);
         rig.take();
-        EXPECT_EQ(rig.fWriter->writeImage(bitmapOf(joined(rows), 64, 64, 8), nullptr, {0, 0, 64, 64},
+        EXPECT_EQ(rig.fWriter->writeImage(bitmapOf(joinedRows(rows), 64, 64, 8), nullptr, {0, 0, 64, 64},
                                           {100, 100, 164, 164}, 0, 0),
                   1);
         const std::vector<XLImage> images = rig.takeImages();
@@ -361,7 +361,7 @@ TEST(LynxelRasterJob, ARasterGraphicIsCutToThePage) {
         if (c.scale != 1.0f)
             page->add(new GTransformAttribute(0, GPoint{}, GScaleFactors{c.scale, c.scale}));
         rig.startRasterPage({}, nullptr, page);
-        EXPECT_EQ(rig.send(new GRasterGraphic(bitmapOf(joined(rows), 200, 200, 8), nullptr, {0, 0, 200, 200},
+        EXPECT_EQ(rig.send(new GRasterGraphic(bitmapOf(joinedRows(rows), 200, 200, 8), nullptr, {0, 0, 200, 200},
                                               c.destination, GBitmap())),
                   0);
         const std::vector<XLImage> images = rig.takeImages();
@@ -393,7 +393,7 @@ TEST_F(LynxelRaster, ImagesAtTheEdgesOfTheCoordinatesReadWhole) {
         {{32000, 32000, 32767, 32767}, {0, 0, 100, 100}},
     };
     startRasterPage({});
-    const Bytes bits = joined(greyRows(40, 30));
+    const Bytes bits = joinedRows(greyRows(40, 30));
     for (const Case& c : cases) {
         fWriter->writeImage(bitmapOf(bits, 40, 30, 8), nullptr, c.source, c.destination, 0, 0);
         send(new GRasterGraphic(bitmapOf(bits, 40, 30, 8), nullptr, c.source, c.destination, GBitmap()));
@@ -405,7 +405,7 @@ TEST_F(LynxelRaster, ImagesAtTheEdgesOfTheCoordinatesReadWhole) {
 
 TEST_F(LynxelRaster, AClipOutsideTheImageSendsNothing) {
     startRasterPage({});
-    auto* graphic = new GRasterGraphic(bitmapOf(joined(greyRows(100, 100)), 100, 100, 8), nullptr, {0, 0, 100, 100},
+    auto* graphic = new GRasterGraphic(bitmapOf(joinedRows(greyRows(100, 100)), 100, 100, 8), nullptr, {0, 0, 100, 100},
                                        {300, 300, 400, 400}, GBitmap());
     auto* bundle = new GGraphicBundle();
     bundle->add(new GClipToSingleRectangle(GRect{1000, 1000, 1200, 1200}, 0, 1, 177));
@@ -432,7 +432,7 @@ TEST(LynxelRasterJob, ARasterGraphicIsCutToItsClipUnlessTheClipIsExterior) {
         SCOPED_TRACE(c.name);
         RasterRig rig;
         rig.startRasterPage({});
-        auto* graphic = new GRasterGraphic(bitmapOf(joined(greyRows(100, 100)), 100, 100, 8), nullptr,
+        auto* graphic = new GRasterGraphic(bitmapOf(joinedRows(greyRows(100, 100)), 100, 100, 8), nullptr,
                                            {0, 0, 100, 100}, {300, 300, 400, 400}, GBitmap());
         auto* bundle = new GGraphicBundle();
         bundle->add(new GClipToSingleRectangle(c.clip, c.region, 1, 177));

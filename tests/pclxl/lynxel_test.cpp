@@ -44,7 +44,7 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
 
 namespace {
 
-const auto* const gRegistration = registerClassesForTheProgram({
+const auto* const gLynxelRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},

@@ -44,10 +44,6 @@ Elements elementsOf(const std::vector<T>& values) {
     return Elements(values.begin(), values.end());
 }
 
-XLOp op(uint8_t code, std::vector<XLAttr> attributes = {}) {
-    return {code, std::move(attributes), false, {}};
-}
-
 XLOp opWithData(uint8_t code, std::vector<XLAttr> attributes, std::vector<uint8_t> data) {
     return {code, std::move(attributes), true, std::move(data)};
 }

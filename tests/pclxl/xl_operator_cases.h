@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/pclxl/xl_reader.h"
@@ -31,6 +32,11 @@ public:
 private:
     std::mt19937 fGen;
 };
+
+/// The operator `code` with `attributes` and no embedded data.
+inline XLOp op(uint8_t code, std::vector<XLAttr> attributes = {}) {
+    return {code, std::move(attributes), false, {}};
+}
 
 struct OperatorSample {
     std::function<void(XLStream*)> write;

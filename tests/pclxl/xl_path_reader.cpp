@@ -7,7 +7,7 @@
 
 namespace {
 
-XLPoint operator+(XLPoint a, XLPoint b) {
+XLPathPoint operator+(XLPathPoint a, XLPathPoint b) {
     return {a.x + b.x, a.y + b.y};
 }
 
@@ -19,23 +19,23 @@ const XLAttr* findAttribute(const XLOp& op, uint8_t id) {
     return nullptr;
 }
 
-std::optional<XLPoint> pointAttribute(const XLOp& op, uint8_t id) {
+std::optional<XLPathPoint> pointAttribute(const XLOp& op, uint8_t id) {
     const XLAttr* attr = findAttribute(op, id);
     if (!attr || attr->value.elements.size() != 2)
         return std::nullopt;
-    return XLPoint{static_cast<int>(attr->value.elements[0]), static_cast<int>(attr->value.elements[1])};
+    return XLPathPoint{static_cast<int>(attr->value.elements[0]), static_cast<int>(attr->value.elements[1])};
 }
 
 /// The points of a path operator: its embedded data when it carries
 /// NumberOfPoints, else its single point (EndPoint, or the two control
 /// points and EndPoint of a curve). Empty when they cannot be read.
-std::vector<XLPoint> operatorPoints(const XLOp& op, bool curve) {
+std::vector<XLPathPoint> operatorPoints(const XLOp& op, bool curve) {
     if (!findAttribute(op, xlattr::kNumberOfPoints)) {
-        std::vector<XLPoint> points;
+        std::vector<XLPathPoint> points;
         for (const uint8_t id :
              curve ? std::vector<uint8_t>{xlattr::kControlPoint1, xlattr::kControlPoint2, xlattr::kEndPoint}
                    : std::vector<uint8_t>{xlattr::kEndPoint}) {
-            const std::optional<XLPoint> point = pointAttribute(op, id);
+            const std::optional<XLPathPoint> point = pointAttribute(op, id);
             if (!point)
                 return {};
             points.push_back(*point);
@@ -56,7 +56,7 @@ std::vector<XLPoint> operatorPoints(const XLOp& op, bool curve) {
             return static_cast<int>(raw);
         return size == 1 ? static_cast<int>(static_cast<int8_t>(raw)) : static_cast<int>(static_cast<int16_t>(raw));
     };
-    std::vector<XLPoint> result;
+    std::vector<XLPathPoint> result;
     for (size_t i = 0; i < points; ++i)
         result.push_back({coordinate(i * 2 * size), coordinate((i * 2 + 1) * size)});
     return result;
@@ -126,7 +126,7 @@ private:
         fOpen = false;
     }
 
-    void moveTo(std::optional<XLPoint> point, bool relative) {
+    void moveTo(std::optional<XLPathPoint> point, bool relative) {
         if (!point)
             return fail("SetCursor without a Point");
         if (relative && !fCursor)
@@ -151,12 +151,12 @@ private:
     }
 
     void addLines(const XLOp& op, bool relative) {
-        const std::vector<XLPoint> points = operatorPoints(op, false);
+        const std::vector<XLPathPoint> points = operatorPoints(op, false);
         if (points.empty())
             return fail("a line operator whose points cannot be read");
         if (!openSubPath())
             return;
-        for (const XLPoint& point : points) {
+        for (const XLPathPoint& point : points) {
             fCursor = relative ? *fCursor + point : point;
             fPath.back().segments.push_back({false, {*fCursor}});
         }
@@ -164,13 +164,13 @@ private:
 
     // Each segment of a relative curve is measured from where it starts.
     void addCurves(const XLOp& op, bool relative) {
-        const std::vector<XLPoint> points = operatorPoints(op, true);
+        const std::vector<XLPathPoint> points = operatorPoints(op, true);
         if (points.empty() || points.size() % 3 != 0)
             return fail("a curve operator whose points are not whole segments");
         if (!openSubPath())
             return;
         for (size_t i = 0; i < points.size(); i += 3) {
-            const XLPoint origin = relative ? *fCursor : XLPoint{};
+            const XLPathPoint origin = relative ? *fCursor : XLPathPoint{};
             XLPathSegment segment{true, {origin + points[i], origin + points[i + 1], origin + points[i + 2]}};
             fCursor = segment.points[2];
             fPath.back().segments.push_back(std::move(segment));
@@ -190,11 +190,11 @@ private:
         if (!box || box->value.elements.size() != 4)
             return fail("a figure without a BoundingBox");
         const std::vector<double>& b = box->value.elements;
-        const XLPoint topLeft{static_cast<int>(b[0]), static_cast<int>(b[1])};
+        const XLPathPoint topLeft{static_cast<int>(b[0]), static_cast<int>(b[1])};
         XLSubPath figure{topLeft, {}, op.code != xlop::kArcPath, op.code, b};
         if (op.code == xlop::kRectanglePath) {
             const int right = static_cast<int>(b[2]), bottom = static_cast<int>(b[3]);
-            for (const XLPoint corner : {XLPoint{right, topLeft.y}, XLPoint{right, bottom}, XLPoint{topLeft.x, bottom}})
+            for (const XLPathPoint corner : {XLPathPoint{right, topLeft.y}, XLPathPoint{right, bottom}, XLPathPoint{topLeft.x, bottom}})
                 figure.segments.push_back({false, {corner}});
         }
         fPath.push_back(std::move(figure));
@@ -202,7 +202,7 @@ private:
         fCursor.reset();
     }
 
-    std::optional<XLPoint> fCursor;
+    std::optional<XLPathPoint> fCursor;
     std::vector<XLSubPath> fPath;
     bool fOpen = false;
     size_t fPage = 0;
@@ -216,8 +216,8 @@ XLPathReading readPaths(const std::vector<XLOp>& ops) {
     return PathFollower().read(ops);
 }
 
-std::vector<XLPoint> pathPoints(const XLSubPath& subPath) {
-    std::vector<XLPoint> points;
+std::vector<XLPathPoint> pathPoints(const XLSubPath& subPath) {
+    std::vector<XLPathPoint> points;
     for (const XLPathSegment& segment : subPath.segments)
         points.insert(points.end(), segment.points.begin(), segment.points.end());
     return points;
@@ -231,7 +231,7 @@ std::vector<XLFlatPoint> flatten(const XLSubPath& subPath, int steps) {
             flat.push_back({static_cast<double>(segment.points[0].x), static_cast<double>(segment.points[0].y)});
             continue;
         }
-        const XLPoint &c1 = segment.points[0], &c2 = segment.points[1], &end = segment.points[2];
+        const XLPathPoint &c1 = segment.points[0], &c2 = segment.points[1], &end = segment.points[2];
         for (int step = 1; step <= steps; ++step) {
             const double t = static_cast<double>(step) / steps, u = 1 - t;
             const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
@@ -241,13 +241,13 @@ std::vector<XLFlatPoint> flatten(const XLSubPath& subPath, int steps) {
     return flat;
 }
 
-void PrintTo(const XLPoint& point, std::ostream* out) {
+void PrintTo(const XLPathPoint& point, std::ostream* out) {
     *out << "(" << point.x << ", " << point.y << ")";
 }
 
 void PrintTo(const XLPathSegment& segment, std::ostream* out) {
     *out << (segment.curve ? "curve" : "line");
-    for (const XLPoint& point : segment.points) {
+    for (const XLPathPoint& point : segment.points) {
         *out << " ";
         PrintTo(point, out);
     }

@@ -33,17 +33,17 @@
 #include <string>
 #include <vector>
 
-struct XLPoint {
+struct XLPathPoint {
     int x = 0;
     int y = 0;
-    bool operator==(const XLPoint&) const = default;
+    bool operator==(const XLPathPoint&) const = default;
 };
 
 /// One piece of a sub-path: a line to `points[0]`, or a curve through
 /// `points[0]` and `points[1]` to `points[2]`.
 struct XLPathSegment {
     bool curve = false;
-    std::vector<XLPoint> points;
+    std::vector<XLPathPoint> points;
     bool operator==(const XLPathSegment&) const = default;
 };
 
@@ -51,7 +51,7 @@ struct XLPathSegment {
 /// of a bounding box (`box`: left, top, right, bottom), 0 for one drawn
 /// with lines and curves. A rectangle also gets its four sides as lines.
 struct XLSubPath {
-    XLPoint start;
+    XLPathPoint start;
     std::vector<XLPathSegment> segments;
     bool closed = false;
     uint8_t figureCode = 0;
@@ -80,7 +80,7 @@ XLPathReading readPaths(const std::vector<XLOp>& ops);
 
 /// Every point a sub-path names after its start, in order: line ends,
 /// control points and curve ends.
-std::vector<XLPoint> pathPoints(const XLSubPath& subPath);
+std::vector<XLPathPoint> pathPoints(const XLSubPath& subPath);
 
 /// The sub-path as a printer flattens it: its start, then each line's end
 /// and, for each curve, points at every 1/`steps` of its parameter.
@@ -90,5 +90,5 @@ struct XLFlatPoint {
 };
 std::vector<XLFlatPoint> flatten(const XLSubPath& subPath, int steps = 64);
 
-void PrintTo(const XLPoint& point, std::ostream* out);
+void PrintTo(const XLPathPoint& point, std::ostream* out);
 void PrintTo(const XLPathSegment& segment, std::ostream* out);

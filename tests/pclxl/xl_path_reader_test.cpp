@@ -13,11 +13,11 @@ XLPathReading readPathBytes(std::initializer_list<uint8_t> bytes) {
     return readPaths(read.ops);
 }
 
-XLPathSegment line(XLPoint to) {
+XLPathSegment line(XLPathPoint to) {
     return {false, {to}};
 }
 
-XLPathSegment curve(XLPoint c1, XLPoint c2, XLPoint end) {
+XLPathSegment curve(XLPathPoint c1, XLPathPoint c2, XLPathPoint end) {
     return {true, {c1, c2, end}};
 }
 
@@ -38,7 +38,7 @@ TEST(XLPathReader, TakesEachCurveSegmentFromItsStartAndEachLinePointFromTheOneBe
     EXPECT_EQ(paths.paths[0].useCode, xlop::kPaintPath);
     ASSERT_EQ(paths.paths[0].subPaths.size(), 1u);
     const XLSubPath& drawn = paths.paths[0].subPaths[0];
-    EXPECT_EQ(drawn.start, (XLPoint{1000, 1000}));
+    EXPECT_EQ(drawn.start, (XLPathPoint{1000, 1000}));
     EXPECT_TRUE(drawn.closed);
     EXPECT_EQ(drawn.segments, (std::vector<XLPathSegment>{curve({1600, 1000}, {1600, 1600}, {1000, 1600}),
                                                           line({1010, 1600}), line({1010, 1590})}));

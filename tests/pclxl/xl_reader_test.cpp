@@ -1,3 +1,4 @@
+#include "tests/pclxl/xl_operator_cases.h"
 #include "tests/pclxl/xl_reader.h"
 
 #include "tests/pclxl/xl_protocol.h"
@@ -46,10 +47,6 @@ TEST(XLTestReader, RefusesMalformedStreams) {
     };
     for (const auto& [name, bytes] : cases)
         EXPECT_NE(readXL(bytes).fault, "") << name;
-}
-
-XLOp op(uint8_t code) {
-    return XLOp{code, {}, false, {}};
 }
 
 TEST(XLTestReader, NestingCheckTakesAWellFormedJob) {

@@ -19,13 +19,13 @@
 
 // What the test add-on library reports back.
 namespace {
-int gLoads = 0;
+int gAddonLoads = 0;
 int gUnloads = 0;
 std::vector<MPersistent*> gSeen;
 }  // namespace
 
 extern "C" {
-__attribute__((visibility("default"))) void pdTestAddonLoaded() { ++gLoads; }
+__attribute__((visibility("default"))) void pdTestAddonLoaded() { ++gAddonLoads; }
 __attribute__((visibility("default"))) void pdTestAddonUnloaded() { ++gUnloads; }
 __attribute__((visibility("default"))) void pdTestAddonSaw(MPersistent* command) { gSeen.push_back(command); }
 }
@@ -47,7 +47,7 @@ bool addonIsMapped() {
 class PeripheralProxyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gLoads = gUnloads = 0;
+        gAddonLoads = gUnloads = 0;
         gSeen.clear();
     }
 };
@@ -60,7 +60,7 @@ TEST_F(PeripheralProxyTest, LoadModeOneKeepsTheAddonForTheProxysLife) {
         EXPECT_EQ(proxy.process(&first), &first);
         EXPECT_EQ(proxy.process(&second), &second);
         EXPECT_EQ(gSeen, (std::vector<MPersistent*>{&first, &second}));
-        EXPECT_EQ(gLoads, 1);
+        EXPECT_EQ(gAddonLoads, 1);
     }
     EXPECT_EQ(gUnloads, 1);
     EXPECT_FALSE(addonIsMapped());
@@ -75,7 +75,7 @@ TEST_F(PeripheralProxyTest, LoadModeZeroLoadsAndUnloadsAroundEachCommand) {
     proxy.process(&second);
     EXPECT_EQ(proxy.isLoaded(), 0);
     EXPECT_EQ(gSeen.size(), 2u);
-    EXPECT_EQ(gLoads, 2);
+    EXPECT_EQ(gAddonLoads, 2);
     EXPECT_EQ(gUnloads, 2);
 }
 
@@ -130,7 +130,7 @@ TEST_F(PeripheralProxyTest, AddOnsStandBeforeTheChildrenForOneDocument) {
     for (LONG mode : {0, 1}) {
         SCOPED_TRACE(mode);
         gSeen.clear();
-        gLoads = gUnloads = 0;
+        gAddonLoads = gUnloads = 0;
         auto* configuration = new GConfiguration(setting::stageConfiguration);
         auto* list = new GAttributeComposite(setting::addOnList);
         const std::string path = kTestAddon;
@@ -160,8 +160,8 @@ TEST_F(PeripheralProxyTest, AddOnsStandBeforeTheChildrenForOneDocument) {
         // Both add-ons saw all three commands; per command, with mode 0, the
         // library was mapped and unmapped around each of them.
         EXPECT_EQ(gSeen.size(), 6u);
-        EXPECT_EQ(gLoads, gUnloads);
-        EXPECT_EQ(gLoads, mode == 1 ? 1 : 8);  // mode 0: one look at each library, then six commands
+        EXPECT_EQ(gAddonLoads, gUnloads);
+        EXPECT_EQ(gAddonLoads, mode == 1 ? 1 : 8);  // mode 0: one look at each library, then six commands
         EXPECT_EQ(log, (std::vector<std::string>{":document start", ":page start", ":document end"}));
     }
     EXPECT_FALSE(addonIsMapped());
@@ -197,7 +197,7 @@ TEST_F(PeripheralProxyTest, LoadModeTwoAttachesNoAddOns) {
     GDocumentStart start(0);
     composite.process(&start);
     EXPECT_EQ(composite.entries(), 1u);
-    EXPECT_EQ(gLoads, 0);
+    EXPECT_EQ(gAddonLoads, 0);
 }
 
 }  // namespace

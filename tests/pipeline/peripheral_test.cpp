@@ -36,7 +36,7 @@ public:
     DWORD fValue = 0;
 };
 
-GState* pageState(std::initializer_list<std::pair<DWORD, SHORT>> settings) {
+GState* peripheralPageState(std::initializer_list<std::pair<DWORD, SHORT>> settings) {
     auto* state = new GState(setting::pageState);
     for (auto [id, value] : settings)
         state->add(new GValueAttribute(value, id));
@@ -55,14 +55,14 @@ using Log = std::vector<std::string>;
 
 TEST(Peripheral, APageStateReachesTheHandlersOnlyWithItsChanges) {
     RecordingStage stage(1);
-    GPageStart first(pageState({{setting::duplex, 1}, {setting::media, 9}, {setting::orientation, 2}}), 0);
+    GPageStart first(peripheralPageState({{setting::duplex, 1}, {setting::media, 9}, {setting::orientation, 2}}), 0);
     EXPECT_EQ(logOf(stage, &first), (Log{"value 253", "value 259", "value 265", "page start"}));
     EXPECT_EQ(stage.jobState(), GPeripheral::kInPage);
 
-    GPageStart same(pageState({{setting::duplex, 1}, {setting::media, 9}, {setting::orientation, 2}}), 0);
+    GPageStart same(peripheralPageState({{setting::duplex, 1}, {setting::media, 9}, {setting::orientation, 2}}), 0);
     EXPECT_EQ(logOf(stage, &same), (Log{"page start"}));
 
-    GPageStart changed(pageState({{setting::duplex, 1}, {setting::media, 4}, {setting::orientation, 2}}), 0);
+    GPageStart changed(peripheralPageState({{setting::duplex, 1}, {setting::media, 4}, {setting::orientation, 2}}), 0);
     EXPECT_EQ(logOf(stage, &changed), (Log{"value 259", "page start"}));
 }
 
@@ -173,7 +173,7 @@ TEST(Peripheral, ACompositeStopsAtTheFirstChildThatFailsAndAnswersItsError) {
     FailingThirdPage stage;
     GCommandComposite composite(0);
     for (DWORD id = 1; id <= 4; ++id)
-        composite.add(new GPageStart(pageState({{id, 1}}), 0));
+        composite.add(new GPageStart(peripheralPageState({{id, 1}}), 0));
     const std::vector<MPersistent*> before = childrenOf(composite);
 
     std::unique_ptr<GCommand> result(stage.process(&composite));
@@ -204,7 +204,7 @@ TEST(Peripheral, AnErrorAlreadyInACompositeComesBackAsANewError) {
 TEST(Peripheral, AnInactiveStageAnswersTheVeryCommand) {
     RecordingStage stage(1);
     stage.deactivate();
-    GPageStart page(pageState({{setting::duplex, 1}}), 0);
+    GPageStart page(peripheralPageState({{setting::duplex, 1}}), 0);
     EXPECT_EQ(stage.process(&page), &page);
     EXPECT_TRUE(stage.fLog.empty());
     EXPECT_EQ(stage.process(nullptr), nullptr);

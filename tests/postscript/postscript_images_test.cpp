@@ -24,7 +24,7 @@
 
 namespace {
 
-const auto* const gRegistration = registerClassesForTheProgram({
+const auto* const gPostscriptImagesRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},

@@ -27,7 +27,7 @@
 
 namespace {
 
-const auto* const gRegistration = registerClassesForTheProgram({
+const auto* const gPostscriptMutationRegistration = registerClassesForTheProgram({
     {registerFrameworkClasses, unregisterFrameworkClasses},
     {registerGraphicsClasses, unregisterGraphicsClasses},
     {registerPipelineClasses, unregisterPipelineClasses},

@@ -13,6 +13,11 @@
 
 #include <string>
 
+/// A dialog procedure that shows its dialog as it is and handles nothing.
+inline INT_PTR quietProc(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
 /// The test page's resource file.
 inline std::string testPageResources() {
     return std::string(kSheetDataDir) + "/page.rc";

@@ -12,7 +12,7 @@ namespace {
 
 /// Pins a filter built without arguments, numbered `id`, and its sets.
 template <class Filter>
-Filter* pinnedFilter(DWORD id) {
+Filter* pinnedFilterOf(DWORD id) {
     auto* filter = new Filter;
     filter->setObjectId(id);
     pinned(filter->initialAttributes());
@@ -48,7 +48,7 @@ const std::string kDefaultMedia =
 
 std::vector<StoredImage> filtersImages() {
     return {
-        {"n-up filter", [] { return pinnedFilter<GNupFilter>(1101); },
+        {"n-up filter", [] { return pinnedFilterOf<GNupFilter>(1101); },
          "01 4D04"                      // class 1101
          + filterPart("4D040000") +     // root: id 1101
          "03000000"                     // version 3
@@ -59,16 +59,16 @@ std::vector<StoredImage> filtersImages() {
          "00000000 "                    // no borders
          + kDefaultMedia +              // page media
          kDefaultMedia},                // sheet media
-        {"fit-to-size filter", [] { return pinnedFilter<GFitToSizeFilter>(1103); },
+        {"fit-to-size filter", [] { return pinnedFilterOf<GFitToSizeFilter>(1103); },
          "01 4F04"                      // class 1103
          + filterPart("4F040000") +     // root: id 1103
          "01000000 "                    // version 1
          + kDefaultMedia},              // target media
-        {"page-scaling filter", [] { return pinnedFilter<GScalePageFilter>(1104); },
+        {"page-scaling filter", [] { return pinnedFilterOf<GScalePageFilter>(1104); },
          "01 5004" + filterPart("50040000") + "01000000"},
-        {"margin-emulating filter", [] { return pinnedFilter<GEmulateMarginsFilter>(1108); },
+        {"margin-emulating filter", [] { return pinnedFilterOf<GEmulateMarginsFilter>(1108); },
          "01 5404" + filterPart("54040000") + "01000000"},
-        {"duplex-centring filter", [] { return pinnedFilter<GSymetricalDuplexFilter>(1117); },
+        {"duplex-centring filter", [] { return pinnedFilterOf<GSymetricalDuplexFilter>(1117); },
          "01 5D04" + filterPart("5D040000") + "01000000"},
     };
 }

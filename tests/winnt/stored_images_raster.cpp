@@ -18,7 +18,7 @@ MPersistent* ditherMatrix() {
     return pinned(matrix);
 }
 
-MPersistent* bitmap() {
+MPersistent* rasterBitmap() {
     GBitmapDescription d;
     d.owned = 1;
     d.bits = new BYTE[2]{1, 2};
@@ -39,7 +39,7 @@ MPersistent* hatchPattern() {
 /// An image of the 2 x 1 bitmap drawn at (1, 2, 3, 4), without a mask.
 template <class Graphic>
 MPersistent* rasterGraphic() {
-    const std::unique_ptr<GBitmap> image(static_cast<GBitmap*>(bitmap()));
+    const std::unique_ptr<GBitmap> image(static_cast<GBitmap*>(rasterBitmap()));
     return pinned(new Graphic(*image, nullptr, GRect{0, 0, 2, 1}, GRect{1, 2, 3, 4}, GBitmap()));
 }
 
@@ -72,7 +72,7 @@ std::vector<StoredImage> rasterImages() {
          "01000000 02000000"            // version 1, two colours
          "01 3500 01000000 00000000 ........ 01000000 01000000 FF FF FF FF"
          "01 3500 01000000 00000000 ........ 01000000 01000000 00 00 00 FF"},
-        {"bitmap", bitmap,
+        {"bitmap", rasterBitmap,
          "01 2702"                      // class 551
          "01000000 00000000 4D000000"
          "01000000"                     // version 1, then the implementation

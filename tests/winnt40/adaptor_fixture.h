@@ -20,6 +20,9 @@ class GValueAttribute;
 
 using DMCExports = std::vector<std::pair<std::string, std::string>>;
 
+/// A value no adaptor writes: a setting that keeps it was left alone.
+constexpr SHORT kUntouched = 77;
+
 class AdaptorTest : public UILayerTest {
 protected:
     void SetUp() override;

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr SHORT kUntouched = 77;
-
 class LayoutAdaptorTest : public AdaptorTest {
 protected:
     void holdFirstPageSettings() {

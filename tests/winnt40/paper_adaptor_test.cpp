@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr SHORT kUntouched = 77;
-
 class PaperAdaptorTest : public AdaptorTest {
 protected:
     void SetUp() override {

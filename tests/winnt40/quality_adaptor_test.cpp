@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr SHORT kUntouched = 77;
-
 class QualityAdaptorTest : public AdaptorTest {
 protected:
     /// The model printer's presets make way for the ones each test adds.

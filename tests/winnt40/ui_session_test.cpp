@@ -40,8 +40,8 @@
 
 namespace {
 
-constexpr DWORD kFieldDuplex = 0x1000;
-constexpr WCHAR kGuard = 0xBEEF;
+constexpr DWORD kSessionFieldDuplex = 0x1000;
+constexpr WCHAR kSessionGuard = 0xBEEF;
 
 class UISessionTest : public UILayerTest {
 protected:
@@ -172,7 +172,7 @@ TEST_F(UISessionTest, PrintQueryRefusesAnUnofferedDuplexInHalfTheCallersCharacte
     std::vector<BYTE> bytes(1172);
     ASSERT_GT(fSession->devmode()->copyTo(reinterpret_cast<DEVMODEW*>(bytes.data())), 0);
     auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
-    devmode->dmFields |= kFieldDuplex;
+    devmode->dmFields |= kSessionFieldDuplex;
     devmode->dmDuplex = 7;  // no duplex mode the unit offers
     const std::u16string message = u"Mismatch: User selected duplexing when duplex unit not installed.";
     struct Case {
@@ -189,15 +189,15 @@ TEST_F(UISessionTest, PrintQueryRefusesAnUnofferedDuplexInHalfTheCallersCharacte
         {0x80000000 | 40, 20, static_cast<DWORD>(message.size() + 1)},
     };
     for (const Case& c : cases) {
-        std::vector<WCHAR> buffer(512, kGuard);
+        std::vector<WCHAR> buffer(512, kSessionGuard);
         DEVQUERYPRINT_INFO info{sizeof(DEVQUERYPRINT_INFO), 1, fUseHandle, devmode, buffer.data() + 8,
                                 c.capacity, 0};
         EXPECT_EQ(fSession->devQueryPrintEx(&info), FALSE) << c.capacity;
         EXPECT_EQ(info.cchNeeded, c.needed) << c.capacity;
-        const auto first = std::find_if(buffer.begin(), buffer.end(), [](WCHAR w) { return w != kGuard; });
-        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + 8, [](WCHAR w) { return w == kGuard; }));
+        const auto first = std::find_if(buffer.begin(), buffer.end(), [](WCHAR w) { return w != kSessionGuard; });
+        EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + 8, [](WCHAR w) { return w == kSessionGuard; }));
         const size_t touched = static_cast<size_t>(
-            std::count_if(buffer.begin(), buffer.end(), [](WCHAR w) { return w != kGuard; }));
+            std::count_if(buffer.begin(), buffer.end(), [](WCHAR w) { return w != kSessionGuard; }));
         EXPECT_EQ(touched, c.written) << c.capacity;
         if (c.written > 0) {
             EXPECT_EQ(std::u16string(&*first), message.substr(0, c.written - 1)) << c.capacity;
@@ -211,13 +211,13 @@ TEST_F(UISessionTest, BinNamesFillTwentyFourCharacterSlotsAfterASpace) {
     const LONG count = static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINNAMES, nullptr,
                                                                       nullptr));
     ASSERT_EQ(count, 2);
-    std::vector<WCHAR> names(24 * 3, kGuard);
+    std::vector<WCHAR> names(24 * 3, kSessionGuard);
     ASSERT_EQ(static_cast<LONG>(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINNAMES, names.data(),
                                                              nullptr)),
               2);
     EXPECT_EQ(std::u16string(names.data()), u" Tray 1");
     EXPECT_EQ(std::u16string(names.data() + 24), u" Tray 2");
-    EXPECT_EQ(names[48], kGuard) << "nothing after the last slot";
+    EXPECT_EQ(names[48], kSessionGuard) << "nothing after the last slot";
     std::vector<WORD> bins(3, 0xFFFF);
     EXPECT_EQ(fSession->deviceCapabilities(fUseHandle, kPrinter, DC_BINS, bins.data(), nullptr), 2u);
     EXPECT_EQ(bins[2], 0xFFFF);

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr SHORT kUntouched = 999;
+constexpr SHORT kUniformUntouched = 999;
 
-std::string narrow(const WCHAR* text) {
+std::string narrowWide(const WCHAR* text) {
     return std::string(text, text + std::char_traits<char16_t>::length(text));
 }
 
@@ -36,7 +36,7 @@ protected:
         return setting;
     }
     int importOption(const GUniformKey& key, const std::string& option) {
-        offer(narrow(key.key) + "=" + option + "\n");
+        offer(narrowWide(key.key) + "=" + option + "\n");
         return GUniformAdaptor(&fBridge, key).importValue(fRoot.get(), &fImported);
     }
 
@@ -51,11 +51,11 @@ protected:
 TEST_F(UniformAdaptorTest, EveryRowImportsItsFirstNameAndExportsItsFirstValue) {
     for (const GUniformKey& key : uniformKeys()) {
         for (const GOptionRow& row : key.options) {
-            SCOPED_TRACE(narrow(key.key) + " " + narrow(row.name));
-            GValueAttribute* setting = holdSetting(key, kUntouched);
-            ASSERT_EQ(importOption(key, narrow(row.name)), 1);
+            SCOPED_TRACE(narrowWide(key.key) + " " + narrowWide(row.name));
+            GValueAttribute* setting = holdSetting(key, kUniformUntouched);
+            ASSERT_EQ(importOption(key, narrowWide(row.name)), 1);
             const auto firstNamed = std::find_if(key.options.begin(), key.options.end(), [&](const GOptionRow& other) {
-                return narrow(other.name) == narrow(row.name);
+                return narrowWide(other.name) == narrowWide(row.name);
             });
             const auto firstValued = std::find_if(key.options.begin(), key.options.end(),
                                                   [&](const GOptionRow& other) { return other.value == row.value; });
@@ -65,7 +65,7 @@ TEST_F(UniformAdaptorTest, EveryRowImportsItsFirstNameAndExportsItsFirstValue) {
             EXPECT_EQ(GUniformAdaptor(&fBridge, key).exportValue(fRoot.get()), 1);
             EXPECT_EQ(fStandIn.takeExports(),
                       (std::vector<std::pair<std::string, std::string>>{
-                          {narrow(key.exportKey), narrow(firstValued->name)}}));
+                          {narrowWide(key.exportKey), narrowWide(firstValued->name)}}));
         }
     }
 }
@@ -74,10 +74,10 @@ TEST_F(UniformAdaptorTest, AnOptionNoRowNamesKeepsTheSetting) {
     for (const GUniformKey& key : uniformKeys()) {
         if (key.options.empty())
             continue;
-        SCOPED_TRACE(narrow(key.key));
-        GValueAttribute* setting = holdSetting(key, kUntouched);
+        SCOPED_TRACE(narrowWide(key.key));
+        GValueAttribute* setting = holdSetting(key, kUniformUntouched);
         EXPECT_EQ(importOption(key, "on"), 0);
-        EXPECT_EQ(setting->value(), kUntouched);
+        EXPECT_EQ(setting->value(), kUniformUntouched);
         setting->setValue(12345);
         EXPECT_EQ(GUniformAdaptor(&fBridge, key).exportValue(fRoot.get()), 0);
     }
@@ -112,23 +112,23 @@ TEST_F(UniformAdaptorTest, NumbersKeepTheirLowSixteenBitsWithinTheirRange) {
         const char* option;
         int answer;
         SHORT stored;
-    } cases[] = {{GCopiesAdaptor::kKey, "0", 0, kUntouched},
-                 {GCopiesAdaptor::kKey, "abc", 0, kUntouched},
-                 {GCopiesAdaptor::kKey, "65536", 0, kUntouched},
+    } cases[] = {{GCopiesAdaptor::kKey, "0", 0, kUniformUntouched},
+                 {GCopiesAdaptor::kKey, "abc", 0, kUniformUntouched},
+                 {GCopiesAdaptor::kKey, "65536", 0, kUniformUntouched},
                  {GCopiesAdaptor::kKey, "65537", 1, 1},
                  {GCopiesAdaptor::kKey, "  +12x", 1, 12},
                  {GCopiesAdaptor::kKey, "-3", 1, -3},
                  {GCopiesAdaptor::kKey, "1234567890123456789012345678901234567890", 1, 2770},
                  {GMemoryAdaptor::kKey, "64", 1, 64},
                  {GDriverWorkSpaceSettingAdaptor::kKey, "7", 1, 7},
-                 {GScaleChoiceAdaptor::kKey, "20", 0, kUntouched},
+                 {GScaleChoiceAdaptor::kKey, "20", 0, kUniformUntouched},
                  {GScaleChoiceAdaptor::kKey, "25", 1, 25},
                  {GScaleChoiceAdaptor::kKey, "400", 1, 400},
-                 {GScaleChoiceAdaptor::kKey, "401", 0, kUntouched},
+                 {GScaleChoiceAdaptor::kKey, "401", 0, kUniformUntouched},
                  {GScaleChoiceAdaptor::kKey, "65561", 1, 25}};
     for (const auto& test : cases) {
-        SCOPED_TRACE(narrow(test.key.key) + " " + test.option);
-        GValueAttribute* setting = holdSetting(test.key, kUntouched);
+        SCOPED_TRACE(narrowWide(test.key.key) + " " + test.option);
+        GValueAttribute* setting = holdSetting(test.key, kUniformUntouched);
         EXPECT_EQ(importOption(test.key, test.option), test.answer);
         EXPECT_EQ(setting->value(), test.stored);
     }
@@ -151,7 +151,7 @@ TEST_F(UniformAdaptorTest, NumbersExportAsUnsignedDecimal) {
 TEST_F(UniformAdaptorTest, ScaleFromLargePaperTakesOnlyUpperCaseTrue) {
     for (const auto& [option, stored] : {std::pair{"TRUE", 1}, {"true", 0}, {"FALSE", 0}, {"", 0}}) {
         SCOPED_TRACE(option);
-        GValueAttribute* setting = holdSetting(GScaleFromLargePaperAdaptor::kKey, kUntouched);
+        GValueAttribute* setting = holdSetting(GScaleFromLargePaperAdaptor::kKey, kUniformUntouched);
         EXPECT_EQ(importOption(GScaleFromLargePaperAdaptor::kKey, option), 1);
         EXPECT_EQ(setting->value(), stored);
     }
@@ -177,7 +177,7 @@ TEST_F(UniformAdaptorTest, RefusedExportTriesTheNextRowOfTheSameValueOnlyWhereAs
 
 TEST_F(UniformAdaptorTest, TwoKeysOfOneSettingLeaveTheLaterOption) {
     offer("physical/CollationUnit=TRUE\nphysical/DeviceIsReplicer=NotInstalled\n");
-    GValueAttribute* setting = holdSetting(GCollationUnitAdaptor::kKey, kUntouched);
+    GValueAttribute* setting = holdSetting(GCollationUnitAdaptor::kKey, kUniformUntouched);
     EXPECT_EQ(GCollationUnitAdaptor(&fBridge).importValue(fRoot.get(), &fImported), 1);
     EXPECT_EQ(setting->value(), 1);
     EXPECT_EQ(GDeviceIsReplicerAdaptor(&fBridge).importValue(fRoot.get(), &fImported), 1);

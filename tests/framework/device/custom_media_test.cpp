@@ -22,7 +22,7 @@ const GMarginRecord kRecord = {
     900,  800,  700,  600,    // 270: 21, 18, 16, 14 dots
 };
 
-MPersistent* marginPool() {
+MPersistent* customMarginPool() {
     auto* pool = new GMarginPool();
     pool->addRecord(kRecord);
     return pool;
@@ -46,27 +46,27 @@ std::unique_ptr<GConfiguration> configurationOf(std::initializer_list<std::funct
     return configuration;
 }
 
-GCustomMediaSize letter() {
-    return GCustomMediaSize(16400, "My letter", kUnitHundredthsOfInch, 850, 1100, 0);
+GCustomMediaSize customLetter() {
+    return GCustomMediaSize(16400, "My customLetter", kUnitHundredthsOfInch, 850, 1100, 0);
 }
 
-struct Case {
+struct MediaCase {
     const char* what;
     std::function<std::unique_ptr<GConfiguration>()> configuration;
     LONG orientation;
     GShortPair size, printableSize, origin;
 };
 
-const Case kCases[] = {
-    {"pool at 0", [] { return configurationOf({marginPool, [] { return marginSettings(); }}); }, 0,
+const MediaCase kMediaCases[] = {
+    {"pool at 0", [] { return configurationOf({customMarginPool, [] { return marginSettings(); }}); }, 0,
      {5100, 6600}, {5100 - 23 - 70, 6600 - 47 - 94}, {23, 47}},
     {"pool at 90: size swapped, margins of the 90 group as they are",
-     [] { return configurationOf({marginPool}); }, 90, {6600, 5100}, {6600 - 118 - 165, 5100 - 141 - 189},
+     [] { return configurationOf({customMarginPool}); }, 90, {6600, 5100}, {6600 - 118 - 165, 5100 - 141 - 189},
      {118, 141}},
-    {"pool at 270", [] { return configurationOf({marginPool}); }, 270, {6600, 5100},
+    {"pool at 270", [] { return configurationOf({customMarginPool}); }, 270, {6600, 5100},
      {6600 - 21 - 16, 5100 - 18 - 14}, {21, 18}},
     {"pool at 45: no margins, settings not consulted",
-     [] { return configurationOf({marginPool, [] { return marginSettings(); }}); }, 45, {5100, 6600},
+     [] { return configurationOf({customMarginPool, [] { return marginSettings(); }}); }, 45, {5100, 6600},
      {5100, 6600}, {0, 0}},
     {"pool without records", [] { return configurationOf({[] { return new GMarginPool(); }}); }, 0,
      {5100, 6600}, {5100, 6600}, {0, 0}},
@@ -79,17 +79,17 @@ const Case kCases[] = {
     {"no margins at all", [] { return configurationOf({}); }, 180, {5100, 6600}, {5100, 6600}, {0, 0}},
 };
 
-class CustomMediaCase : public ::testing::TestWithParam<Case> {};
+class CustomMediaCase : public ::testing::TestWithParam<MediaCase> {};
 
 TEST_P(CustomMediaCase, BuildsTheImageableArea) {
-    const Case& c = GetParam();
-    auto media = makeCustomMedia(letter(), *c.configuration(), 600, 600, c.orientation);
+    const MediaCase& c = GetParam();
+    auto media = makeCustomMedia(customLetter(), *c.configuration(), 600, 600, c.orientation);
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(media->size(), c.size);
     EXPECT_EQ(media->printableSize(), c.printableSize);
     EXPECT_EQ(media->printableOrigin(), c.origin);
     EXPECT_EQ(media->orientation(), c.orientation);
-    EXPECT_EQ(media->name(), RWCString("My letter"));
+    EXPECT_EQ(media->name(), RWCString("My customLetter"));
     EXPECT_EQ(media->mediaId(), 16400);
     EXPECT_EQ(media->objectId(), 190u);
     EXPECT_EQ(media->xResolution(), 600);
@@ -98,7 +98,7 @@ TEST_P(CustomMediaCase, BuildsTheImageableArea) {
     EXPECT_TRUE(media->mediaType().isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Margins, CustomMediaCase, ::testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Margins, CustomMediaCase, ::testing::ValuesIn(kMediaCases), [](const auto& info) {
     return "case" + std::to_string(info.index);
 });
 
@@ -113,7 +113,7 @@ TEST(CustomMedia, TheJobBuildersReadResolutionAndOrientationFromTheJob) {
     const auto configuration = configurationOf({[] { return marginSettings(); }});
     const auto job = configurationOf({[] { return jobResolution(300, 1200); },
                                       [] { return new GValueAttribute(90, 265); }});
-    auto media = makeCustomMediaForJob(letter(), *job, *configuration);
+    auto media = makeCustomMediaForJob(customLetter(), *job, *configuration);
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(media->orientation(), 90);
     EXPECT_EQ(media->xResolution(), 300);
@@ -121,7 +121,7 @@ TEST(CustomMedia, TheJobBuildersReadResolutionAndOrientationFromTheJob) {
     EXPECT_EQ(media->size(), (GShortPair{13200, 2550}));
     EXPECT_EQ(media->printableOrigin(), (GShortPair{50, 240}));
 
-    media = makeCustomMediaWithResolution(letter(), *job, *configuration, 600, 600);
+    media = makeCustomMediaWithResolution(customLetter(), *job, *configuration, 600, 600);
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(media->orientation(), 90);
     EXPECT_EQ(media->size(), (GShortPair{6600, 5100}));
@@ -138,8 +138,8 @@ TEST(CustomMedia, AJobLackingASettingGetsNoMedium) {
         },
     };
     for (const auto& job : jobs)
-        EXPECT_EQ(makeCustomMediaForJob(letter(), *job(), *configuration), nullptr);
-    EXPECT_EQ(makeCustomMediaWithResolution(letter(), *configurationOf({}), *configuration, 600, 600), nullptr);
+        EXPECT_EQ(makeCustomMediaForJob(customLetter(), *job(), *configuration), nullptr);
+    EXPECT_EQ(makeCustomMediaWithResolution(customLetter(), *configurationOf({}), *configuration, 600, 600), nullptr);
 }
 
 TEST(CustomMedia, LengthsBeyondSixteenBitsAreClampedNotWrapped) {
@@ -151,7 +151,7 @@ TEST(CustomMedia, LengthsBeyondSixteenBitsAreClampedNotWrapped) {
 
 TEST(CustomMedia, MarginsWiderThanThePaperLeaveNoPrintableArea) {
     const GCustomMediaSize stamp(16402, "Stamp", kUnitMillimetres, 3, 3, 0);  // 70 x 70 dots
-    auto media = makeCustomMedia(stamp, *configurationOf({marginPool}), 600, 600, 90);
+    auto media = makeCustomMedia(stamp, *configurationOf({customMarginPool}), 600, 600, 90);
     EXPECT_EQ(media->size(), (GShortPair{70, 70}));
     EXPECT_EQ(media->printableSize(), (GShortPair{0, 0}));
 }
@@ -162,7 +162,7 @@ TEST(CustomMedia, NegativeMarginsCountAsNone) {
         settings->add(new GValueAttribute(-1667, id));
     GConfiguration configuration;
     configuration.add(settings);
-    auto media = makeCustomMedia(letter(), configuration, 600, 600, 0);
+    auto media = makeCustomMedia(customLetter(), configuration, 600, 600, 0);
     EXPECT_EQ(media->printableSize(), (GShortPair{5100, 6600}));
     EXPECT_EQ(media->printableOrigin(), (GShortPair{0, 0}));
 }

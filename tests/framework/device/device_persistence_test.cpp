@@ -111,7 +111,7 @@ MPersistent* fontLists() {
     return composite;
 }
 
-struct Sample {
+struct DeviceSample {
     const char* name;
     std::function<MPersistent*()> make;
     RWClassID number;
@@ -120,7 +120,7 @@ struct Sample {
     DWORD lowestVersion;           // versions below this, and above the stored one, fail the restore
 };
 
-const Sample kSamples[] = {
+const DeviceSample kDeviceSamples[] = {
     {"media", [] { return letter(); }, 1002, {1002, 753, 751}, kAttributePart, 1},
     {"media pool", mediaPool, 1006, {1006, 764, 757, 753, 751}, 0, 0},
     {"tray with media", trayWithMedia, 1001, {1001, 753, 751}, kAttributePart, 1},
@@ -145,7 +145,7 @@ const Sample kSamples[] = {
     {"font list composite", fontLists, 873, {873, 751}, kPersistentPart, 1},
 };
 
-class EveryDeviceClass : public ::testing::TestWithParam<Sample> {
+class EveryDeviceClass : public ::testing::TestWithParam<DeviceSample> {
 protected:
     std::unique_ptr<MPersistent> fObject{GetParam().make()};
 };
@@ -221,7 +221,7 @@ TEST_P(EveryDeviceClass, MutatedBytesNeverCrashOrLeak) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Device, EveryDeviceClass, ::testing::ValuesIn(kSamples), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Device, EveryDeviceClass, ::testing::ValuesIn(kDeviceSamples), [](const auto& info) {
     std::string name = info.param.name;
     std::erase_if(name, [](char c) { return c == ' ' || c == '-'; });
     return name;

@@ -20,7 +20,7 @@ void moveTo(MemoryChannel& channel, GOutputChannel::State state) {
 
 using Operation = WORD (*)(MemoryChannel&);
 
-struct Case {
+struct ChannelCase {
     const char* name;
     Operation operation;
     GOutputChannel::State from;
@@ -28,7 +28,7 @@ struct Case {
     GOutputChannel::State to;
 };
 
-const Case kCases[] = {
+const ChannelCase kChannelCases[] = {
     {"open", [](MemoryChannel& c) { return c.open(u"d"); }, GOutputChannel::kClosed, 0, GOutputChannel::kOpen},
     {"open", [](MemoryChannel& c) { return c.open(u"d"); }, GOutputChannel::kOpen, 1, GOutputChannel::kOpen},
     {"open", [](MemoryChannel& c) { return c.open(u"d"); }, GOutputChannel::kAborted, 1, GOutputChannel::kAborted},
@@ -46,7 +46,7 @@ const Case kCases[] = {
 };
 
 TEST(OutputChannel, StateTable) {
-    for (const Case& c : kCases) {
+    for (const ChannelCase& c : kChannelCases) {
         SCOPED_TRACE(std::string(c.name) + " from state " + std::to_string(c.from));
         MemoryChannel channel;
         moveTo(channel, c.from);

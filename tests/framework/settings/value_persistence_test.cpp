@@ -41,7 +41,7 @@ MPersistent* versionInfo() {
     return info;
 }
 
-MPersistent* association() {
+MPersistent* sampleAssociation() {
     auto* key = new GPersistableULong(1);
     key->setObjectId(3);
     return new MPersistentAssociation(key, new GDisplayString(301, "Tray 1", ""), 21);
@@ -49,7 +49,7 @@ MPersistent* association() {
 
 MPersistent* associationList() {
     auto* list = new MAssociationList(23);
-    list->add(association());
+    list->add(sampleAssociation());
     list->add(new MPersistentAssociation(new GPersistableLong(-1), new GSelectionString("ON", 1, 0), 0));
     return list;
 }
@@ -71,7 +71,7 @@ MPersistent* cleared(GAttribute* attribute) {
     return attribute;
 }
 
-struct Sample {
+struct ValueSample {
     const char* name;
     std::function<MPersistent*()> make;
     RWClassID number;
@@ -79,7 +79,7 @@ struct Sample {
     bool copyIsNew;   // a copy has object id 0 and a new stamp
 };
 
-const Sample kSamples[] = {
+const ValueSample kValueSamples[] = {
     {"value", [] { return cleared(new GValueAttribute(-3, 247)); }, 763, kAttributePart, false},
     {"value32", [] { return new GValue32Attribute(0xFFFFFFF0, 14); }, 789, kAttributePart, false},
     {"string", [] { return new GStringAttribute("Letter", 12); }, 776, kAttributePart, false},
@@ -94,16 +94,16 @@ const Sample kSamples[] = {
     {"long", [] { return new GPersistableLong(-9); }, 777, kPersistentPart, true},
     {"unsigned long", [] { return new GPersistableULong(0xFFFFFFFF); }, 778, kPersistentPart, true},
     {"version info", versionInfo, 1051, kPersistentPart, false},
-    {"association", association, 771, kPersistentPart, true},
-    {"empty association", [] { return new MPersistentAssociation(); }, 771, kPersistentPart, true},
-    {"association list", associationList, 772, 0, false},
+    {"sampleAssociation", sampleAssociation, 771, kPersistentPart, true},
+    {"empty sampleAssociation", [] { return new MPersistentAssociation(); }, 771, kPersistentPart, true},
+    {"sampleAssociation list", associationList, 772, 0, false},
     {"resource mapping", [] { return new GResourceMapping(301, 7, 1, 22); }, 1004, kPersistentPart, false},
     {"resource mapping list", mappingList, 1005, 0, false},
     {"capabilities", capabilities, 1003, kPersistentPart, false},
     {"empty capabilities", [] { return new GCapabilities(); }, 1003, kPersistentPart, false},
 };
 
-class EverySample : public ::testing::TestWithParam<Sample> {
+class EverySample : public ::testing::TestWithParam<ValueSample> {
 protected:
     std::unique_ptr<MPersistent> fObject{GetParam().make()};
 };
@@ -181,7 +181,7 @@ TEST_P(EverySample, MutatedBytesNeverCrashOrLeak) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, EverySample, ::testing::ValuesIn(kSamples), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Values, EverySample, ::testing::ValuesIn(kValueSamples), [](const auto& info) {
     std::string name = info.param.name;
     std::erase(name, ' ');
     return name;
@@ -238,7 +238,7 @@ TEST(ValuePersistenceBadInput, OversizedLengthsAndCountsFailCleanly) {
          objectHead(1051) + bytesOf(DWORD{1}, DWORD{0}, DWORD{0}, WORD{1}, DWORD{0}, DWORD{0}, DWORD{1}, kHuge)},
         {"capability bit count", objectHead(1003) + bytesOf(DWORD{1}, DWORD{0xFFFFFFFF})},
         {"capability bits one byte short", objectHead(1003) + bytesOf(DWORD{1}, DWORD{17}, BYTE{1}, BYTE{2})},
-        {"association list count", objectHead(772) + bytesOf(DWORD{1}, kHuge)},
+        {"sampleAssociation list count", objectHead(772) + bytesOf(DWORD{1}, kHuge)},
         {"mapping list count", objectHead(1005) + bytesOf(DWORD{1}, kHuge)},
         {"embedded name missing", attributeHead(787) + bytesOf(DWORD{1}, kNil)},
         {"embedded name of another class",

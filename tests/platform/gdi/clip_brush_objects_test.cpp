@@ -3,6 +3,7 @@
 #include "platform/gdi/brush_objects.h"
 #include "platform/gdi/clip_objects.h"
 #include "platform/gdi/engine_devices.h"
+#include "tests/support/engine_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,8 @@ static bool operator==(const RECTL& a, const RECTL& b) {
 
 namespace {
 
-struct ClipDeleter {
-    void operator()(CLIPOBJ* pco) const { EngDeleteClip(pco); }
-};
-using Clip = std::unique_ptr<CLIPOBJ, ClipDeleter>;
-
-struct PathDeleter {
-    void operator()(PATHOBJ* ppo) const { EngDeletePath(ppo); }
-};
-using Path = std::unique_ptr<PATHOBJ, PathDeleter>;
-
-Clip regionClip(const std::vector<RECTL>& rects, const RECTL* affected = nullptr) {
-    Clip clip(EngCreateClip());
+EngineClip checkedRegionClip(const std::vector<RECTL>& rects, const RECTL* affected = nullptr) {
+    EngineClip clip(EngCreateClip());
     EXPECT_TRUE(EngSetClipRegion(clip.get(), rects.data(), static_cast<ULONG>(rects.size()), affected));
     return clip;
 }
@@ -52,12 +43,12 @@ std::vector<RECTL> enumerate(CLIPOBJ* clip, ULONG perCall) {
 const std::vector<RECTL> kStairs{{10, 10, 30, 20}, {15, 20, 40, 30}, {20, 30, 50, 40}};
 
 TEST(ClipObject, ComplexityAndBoundsFollowTheRegion) {
-    const Clip none = regionClip({});
+    const EngineClip none = checkedRegionClip({});
     EXPECT_EQ(none->iDComplexity, DC_TRIVIAL);
-    const Clip one = regionClip({{1, 2, 3, 4}, {5, 5, 5, 9}});
+    const EngineClip one = checkedRegionClip({{1, 2, 3, 4}, {5, 5, 5, 9}});
     EXPECT_EQ(one->iDComplexity, DC_RECT) << "an empty rectangle is dropped";
     EXPECT_TRUE(one->rclBounds == (RECTL{1, 2, 3, 4}));
-    const Clip stairs = regionClip({kStairs[2], kStairs[0], kStairs[1]});
+    const EngineClip stairs = checkedRegionClip({kStairs[2], kStairs[0], kStairs[1]});
     EXPECT_EQ(stairs->iDComplexity, DC_COMPLEX);
     EXPECT_EQ(stairs->iMode, TC_RECTANGLES);
     EXPECT_TRUE(stairs->rclBounds == (RECTL{10, 10, 50, 40}));
@@ -65,7 +56,7 @@ TEST(ClipObject, ComplexityAndBoundsFollowTheRegion) {
 }
 
 TEST(ClipObject, EnumeratesInEachDirectionWithinTheLimitAndTheChunkSize) {
-    const Clip clip = regionClip({{0, 0, 5, 5}, {10, 0, 15, 5}, {0, 5, 5, 10}});
+    const EngineClip clip = checkedRegionClip({{0, 0, 5, 5}, {10, 0, 15, 5}, {0, 5, 5, 10}});
     const struct {
         ULONG direction;
         std::vector<RECTL> order;
@@ -89,15 +80,15 @@ TEST(ClipObject, EnumeratesInEachDirectionWithinTheLimitAndTheChunkSize) {
 
 TEST(ClipObject, WithoutAllOnlyTheRectanglesTheCallTouchesAreShown) {
     const RECTL affected{0, 12, 100, 18};
-    const Clip clip = regionClip(kStairs, &affected);
+    const EngineClip clip = checkedRegionClip(kStairs, &affected);
     EXPECT_EQ(CLIPOBJ_cEnumStart(clip.get(), FALSE, CT_RECTANGLES, CD_ANY, 0), 1u);
     EXPECT_EQ(enumerate(clip.get(), 8), std::vector<RECTL>{kStairs[0]});
     EXPECT_EQ(CLIPOBJ_cEnumStart(clip.get(), TRUE, CT_RECTANGLES, CD_ANY, 0), 3u);
 }
 
 TEST(ClipObject, TheOutlineHasOneClosedFigurePerRectangle) {
-    const Clip clip = regionClip(kStairs);
-    const Path outline(CLIPOBJ_ppoGetPath(clip.get()));
+    const EngineClip clip = checkedRegionClip(kStairs);
+    const EnginePath outline(CLIPOBJ_ppoGetPath(clip.get()));
     ASSERT_NE(outline, nullptr);
     PATHOBJ_vEnumStart(outline.get());
     PATHDATA data{};
@@ -116,10 +107,10 @@ TEST(ClipObject, TheOutlineHasOneClosedFigurePerRectangle) {
     EXPECT_EQ(first[0].y, 160);
     EXPECT_EQ(first[2].x, 480);
     EXPECT_EQ(first[2].y, 320);
-    EXPECT_EQ(CLIPOBJ_ppoGetPath(regionClip({}).get()), nullptr);
-    const Clip page = regionClip({});
+    EXPECT_EQ(CLIPOBJ_ppoGetPath(checkedRegionClip({}).get()), nullptr);
+    const EngineClip page = checkedRegionClip({});
     page->rclBounds = RECTL{0, 0, 100, 200};
-    const Path whole(CLIPOBJ_ppoGetPath(page.get()));
+    const EnginePath whole(CLIPOBJ_ppoGetPath(page.get()));
     ASSERT_NE(whole, nullptr) << "a trivial clip's outline is its bounds";
     RECTFX bounds{};
     PATHOBJ_vGetBounds(whole.get(), &bounds);
@@ -150,8 +141,8 @@ std::vector<std::vector<std::pair<LONG, LONG>>> clipLines(PATHOBJ* path, CLIPOBJ
 }
 
 TEST(PathClipLines, RunsHoldExactlyThePixelsInsideTheRegion) {
-    const Clip clip = regionClip(kStairs);
-    const Path path(EngCreatePath());
+    const EngineClip clip = checkedRegionClip(kStairs);
+    const EnginePath path(EngCreatePath());
     // A horizontal line at y = 25 from x = 0 to x = 60: inside from 15 to 39.
     POINTFIX end{60 * 16 + 8, 25 * 16 + 8};
     PATHOBJ_bMoveTo(path.get(), POINTFIX{8, 25 * 16 + 8});
@@ -160,15 +151,15 @@ TEST(PathClipLines, RunsHoldExactlyThePixelsInsideTheRegion) {
     EXPECT_EQ(clipLines(path.get(), clip.get(), 8), (Runs{{{15, 39}}}));
 
     // A diagonal down the three steps stays inside from (10, 10) to (39, 39).
-    const Path diagonal(EngCreatePath());
+    const EnginePath diagonal(EngCreatePath());
     POINTFIX corner{59 * 16 + 8, 59 * 16 + 8};
     PATHOBJ_bMoveTo(diagonal.get(), POINTFIX{8, 8});
     PATHOBJ_bPolyLineTo(diagonal.get(), &corner, 1);
     EXPECT_EQ(clipLines(diagonal.get(), clip.get(), 8), (Runs{{{10, 39}}}));
 
     // Across a gap between two rectangles the line leaves and comes back.
-    const Clip gap = regionClip({{0, 0, 10, 10}, {20, 0, 30, 10}, {35, 0, 36, 10}});
-    const Path across(EngCreatePath());
+    const EngineClip gap = checkedRegionClip({{0, 0, 10, 10}, {20, 0, 30, 10}, {35, 0, 36, 10}});
+    const EnginePath across(EngCreatePath());
     POINTFIX right{60 * 16 + 8, 5 * 16 + 8};
     PATHOBJ_bMoveTo(across.get(), POINTFIX{8, 5 * 16 + 8});
     PATHOBJ_bPolyLineTo(across.get(), &right, 1);
@@ -177,8 +168,8 @@ TEST(PathClipLines, RunsHoldExactlyThePixelsInsideTheRegion) {
 }
 
 TEST(PathClipLines, ALineOutsideTheRegionHasNoRuns) {
-    const Clip clip = regionClip(kStairs);
-    const Path path(EngCreatePath());
+    const EngineClip clip = checkedRegionClip(kStairs);
+    const EnginePath path(EngCreatePath());
     POINTFIX end{100 * 16, 100 * 16};
     PATHOBJ_bMoveTo(path.get(), POINTFIX{100 * 16, 0});
     PATHOBJ_bPolyLineTo(path.get(), &end, 1);

@@ -4,6 +4,7 @@
 #include "platform/gdi/palettes.h"
 #include "platform/gdi/translate_objects.h"
 #include "tests/platform/gdi/engine_bitmap.h"
+#include "tests/support/engine_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,6 @@
 #include <set>
 
 namespace {
-
-struct BrushDeleter {
-    void operator()(BRUSHOBJ* b) const { EngDeleteBrush(b); }
-};
-using Brush = std::unique_ptr<BRUSHOBJ, BrushDeleter>;
 
 constexpr ROP4 kSourceCopy = 0xCCCC;
 
@@ -28,7 +24,7 @@ TEST(EngBitBlt, EveryRop3FollowsItsTruthTableOnOneBitPixels) {
         pattern.setPixel(i % 4, i / 4, i >> 2 & 1);
         source.setPixel(i % 4, i / 4, i >> 1 & 1);
     }
-    Brush brush(EngCreatePatternBrush(BrushRealizer{}, pattern.surface(), 0, 1));
+    EngineBrush brush(EngCreatePatternBrush(BrushRealizer{}, pattern.surface(), 0, 1));
     for (ULONG rop3 = 0; rop3 < 256; ++rop3) {
         SCOPED_TRACE(rop3);
         EngineBitmap target(4, 2, BMF_1BPP);
@@ -53,7 +49,7 @@ TEST(EngBitBlt, EveryRop3GivesItsCodeOverTheClassicInputsAt8And24Bits) {
     for (const Case& c : {Case{BMF_8BPP, 0x01}, Case{BMF_24BPP, 0x010101}}) {
         EngineBitmap source(2, 2, c.format);
         source.fill(0xCC * c.spread);
-        Brush brush(EngCreateSolidBrush(0xF0 * c.spread));
+        EngineBrush brush(EngCreateSolidBrush(0xF0 * c.spread));
         for (ULONG rop3 = 0; rop3 < 256; ++rop3) {
             SCOPED_TRACE(testing::Message() << c.format << " rop " << rop3);
             EngineBitmap target(2, 2, c.format);
@@ -73,7 +69,7 @@ TEST(EngBitBlt, MaskChoosesTheForegroundRopWhereItIsOne) {
     target.fill(0x99);
     mask.setPixel(1, 1, 1);
     mask.setPixel(2, 2, 1);
-    Brush brush(EngCreateSolidBrush(0x77));
+    EngineBrush brush(EngCreateSolidBrush(0x77));
     RECTL whole{0, 0, 2, 2};
     POINTL sourceAt{0, 0}, maskAt{1, 1};
     // Source copy where the mask is 1, pattern copy where it is 0.
@@ -264,7 +260,7 @@ TEST(EngStretchBltROP, CombinesTheStretchedSourceWithBrushAndDestination) {
     EngineBitmap source(1, 1, BMF_8BPP), target(2, 2, BMF_8BPP);
     source.setPixel(0, 0, 0x0F);
     target.fill(0xF0);
-    Brush brush(EngCreateSolidBrush(0x3C));
+    EngineBrush brush(EngCreateSolidBrush(0x3C));
     RECTL from{0, 0, 1, 1}, to{0, 0, 2, 2};
     // 0x28 is D & (P ^ S): true where D is set and P and S differ.
     ASSERT_TRUE(EngStretchBltROP(target.surface(), source.surface(), nullptr, nullptr, nullptr, nullptr, nullptr, &to,

@@ -2,6 +2,7 @@
 #include "platform/gdi/engine_drawing.h"
 #include "platform/gdi/path_objects.h"
 #include "tests/platform/gdi/engine_bitmap.h"
+#include "tests/support/engine_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,12 @@ namespace {
 constexpr MIX kCopyPen = 0x0D0D;
 constexpr MIX kXorPen = 0x0707;
 
-struct PathDeleter {
-    void operator()(PATHOBJ* p) const { EngDeletePath(p); }
-};
-using Path = std::unique_ptr<PATHOBJ, PathDeleter>;
-struct BrushDeleter {
-    void operator()(BRUSHOBJ* b) const { EngDeleteBrush(b); }
-};
-using Brush = std::unique_ptr<BRUSHOBJ, BrushDeleter>;
-
 POINTFIX fix(double x, double y) {
     return POINTFIX{static_cast<FIX>(std::lround(x * 16)), static_cast<FIX>(std::lround(y * 16))};
 }
 
-Path polygon(const std::vector<POINTFIX>& points) {
-    Path path(EngCreatePath());
+EnginePath polygon(const std::vector<POINTFIX>& points) {
+    EnginePath path(EngCreatePath());
     PATHOBJ_bMoveTo(path.get(), points.front());
     std::vector<POINTFIX> rest(points.begin() + 1, points.end());
     PATHOBJ_bPolyLineTo(path.get(), rest.data(), static_cast<ULONG>(rest.size()));
@@ -36,13 +28,13 @@ Path polygon(const std::vector<POINTFIX>& points) {
     return path;
 }
 
-Path rectangle(LONG left, LONG top, LONG right, LONG bottom) {
+EnginePath rectangle(LONG left, LONG top, LONG right, LONG bottom) {
     return polygon({fix(left, top), fix(right, top), fix(right, bottom), fix(left, bottom)});
 }
 
 /// A five-pointed star drawn in one stroke round its centre, so its middle
 /// pentagon is wound twice.
-Path star(double cx, double cy, double radius) {
+EnginePath star(double cx, double cy, double radius) {
     std::vector<POINTFIX> points;
     for (int k = 0; k < 5; ++k) {
         const double angle = -std::numbers::pi / 2 + k * 4 * std::numbers::pi / 5;
@@ -57,8 +49,8 @@ TEST(EngFillPath, RectangleCoversItsTopLeftEdgesAtEveryDepth) {
             SCOPED_TRACE(testing::Message() << depth.format << (topDown ? " top-down" : " bottom-up"));
             EngineBitmap bitmap(8, 6, depth.format, topDown);
             bitmap.fill(depth.white);
-            Brush black(EngCreateSolidBrush(depth.black));
-            Path path = rectangle(2, 1, 6, 4);
+            EngineBrush black(EngCreateSolidBrush(depth.black));
+            EnginePath path = rectangle(2, 1, 6, 4);
             ASSERT_TRUE(EngFillPath(bitmap.surface(), path.get(), nullptr, black.get(), nullptr, kCopyPen,
                                     FP_ALTERNATEMODE));
             EXPECT_EQ(bitmap.picture(depth.black),
@@ -83,8 +75,8 @@ TEST(EngFillPath, StarMiddleIsFilledByWindingAndLeftByAlternate) {
             SCOPED_TRACE(testing::Message() << depth.format << " options " << c.options);
             EngineBitmap bitmap(40, 40, depth.format);
             bitmap.fill(depth.white);
-            Brush black(EngCreateSolidBrush(depth.black));
-            Path path = star(20, 20, 18);
+            EngineBrush black(EngCreateSolidBrush(depth.black));
+            EnginePath path = star(20, 20, 18);
             ASSERT_TRUE(EngFillPath(bitmap.surface(), path.get(), nullptr, black.get(), nullptr, kCopyPen, c.options));
             EXPECT_EQ(bitmap.pixel(20, 20) == depth.black, c.middleFilled);
             EXPECT_EQ(bitmap.pixel(20, 4), depth.black);   // the top point
@@ -101,11 +93,11 @@ TEST(EngFillPath, CurvesFillTheCircleTheyApproach) {
     const double k = 0.5522847498 * 15;
     POINTFIX curves[] = {fix(35, 20 + k), fix(20 + k, 35), fix(20, 35), fix(20 - k, 35), fix(5, 20 + k), fix(5, 20),
                          fix(5, 20 - k), fix(20 - k, 5), fix(20, 5), fix(20 + k, 5), fix(35, 20 - k), fix(35, 20)};
-    Path path(EngCreatePath());
+    EnginePath path(EngCreatePath());
     PATHOBJ_bMoveTo(path.get(), fix(35, 20));
     PATHOBJ_bPolyBezierTo(path.get(), curves, 12);
     PATHOBJ_bCloseFigure(path.get());
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     ASSERT_TRUE(EngFillPath(bitmap.surface(), path.get(), nullptr, black.get(), nullptr, kCopyPen, FP_ALTERNATEMODE));
     for (LONG y = 0; y < 40; ++y) {
         for (LONG x = 0; x < 40; ++x) {
@@ -143,8 +135,8 @@ TEST(EngFillPath, DrawsOnlyInsideARectangleOrAComplexClip) {
             EngineBitmap bitmap(6, 4, depth.format);
             bitmap.fill(depth.white);
             RegionClip clip(c.region);
-            Brush black(EngCreateSolidBrush(depth.black));
-            Path path = rectangle(-100, -100, 100, 100);
+            EngineBrush black(EngCreateSolidBrush(depth.black));
+            EnginePath path = rectangle(-100, -100, 100, 100);
             ASSERT_TRUE(EngFillPath(bitmap.surface(), path.get(), clip.get(), black.get(), nullptr, kCopyPen,
                                     FP_WINDINGMODE));
             EXPECT_EQ(bitmap.picture(depth.black), c.expected);
@@ -162,7 +154,7 @@ TEST(EngPaint, ADriversOwnRectangularClipLimitsThePaint) {
     CLIPOBJ* clip = EngCreateClip();
     clip->iDComplexity = DC_RECT;
     clip->rclBounds = RECTL{2, 1, 4, 9};
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     ASSERT_TRUE(EngPaint(bitmap.surface(), clip, black.get(), nullptr, kCopyPen));
     EngDeleteClip(clip);
     EXPECT_EQ(bitmap.picture(0), "......\n..##..\n..##..\n");
@@ -177,7 +169,7 @@ TEST(EngPaint, ReadingTheClipLeavesADriversEnumerationWhereItWas) {
         RECTL rects[1];
     } one{};
     ASSERT_TRUE(CLIPOBJ_bEnum(clip.get(), sizeof one, &one.c));
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     ASSERT_TRUE(EngPaint(bitmap.surface(), clip.get(), black.get(), nullptr, kCopyPen));
     CLIPOBJ_bEnum(clip.get(), sizeof one, &one.c);
     ASSERT_EQ(one.c, 1u);
@@ -202,7 +194,7 @@ TEST(EngPaint, EachHatchDrawsItsLinesInTheForeground) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
         EngineBitmap bitmap(16, 16, BMF_8BPP);
-        Brush hatch(EngCreateHatchBrush(BrushRealizer{}, c.style, 0x00, 0xFF));
+        EngineBrush hatch(EngCreateHatchBrush(BrushRealizer{}, c.style, 0x00, 0xFF));
         ASSERT_TRUE(EngPaint(bitmap.surface(), nullptr, hatch.get(), nullptr, kCopyPen));
         for (POINTL p : c.onLine) {
             EXPECT_EQ(bitmap.pixel(p.x, p.y), 0x00u) << p.x << "," << p.y;
@@ -218,7 +210,7 @@ TEST(EngFillPath, ADriverNarrowedComplexClipDrawsInsideItsBoundsOnly) {
     bitmap.fill(1);
     RegionClip clip({{0, 0, 3, 1}, {3, 1, 6, 2}});
     clip.get()->rclBounds = RECTL{1, 0, 5, 2};
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     ASSERT_TRUE(EngPaint(bitmap.surface(), clip.get(), black.get(), nullptr, kCopyPen));
     EXPECT_EQ(bitmap.picture(0), ".##...\n...##.\n");
 }
@@ -243,7 +235,7 @@ TEST(EngPaint, MixCombinesTheBrushWithTheDestination) {
         SCOPED_TRACE(c.mix);
         EngineBitmap bitmap(3, 2, BMF_8BPP);
         bitmap.fill(c.before);
-        Brush brush(EngCreateSolidBrush(c.brush));
+        EngineBrush brush(EngCreateSolidBrush(c.brush));
         ASSERT_TRUE(EngPaint(bitmap.surface(), nullptr, brush.get(), nullptr, c.mix));
         EXPECT_EQ(bitmap.pixel(0, 0), c.after);
         EXPECT_EQ(bitmap.pixel(2, 1), c.after);
@@ -252,7 +244,7 @@ TEST(EngPaint, MixCombinesTheBrushWithTheDestination) {
 
 TEST(EngPaint, HatchAndPatternBrushesRepeatFromTheBrushOrigin) {
     EngineBitmap bitmap(10, 10, BMF_1BPP);
-    Brush hatch(EngCreateHatchBrush(BrushRealizer{}, HS_HORIZONTAL, 0, 1));
+    EngineBrush hatch(EngCreateHatchBrush(BrushRealizer{}, HS_HORIZONTAL, 0, 1));
     POINTL origin{0, 3};
     ASSERT_TRUE(EngPaint(bitmap.surface(), nullptr, hatch.get(), &origin, kCopyPen));
     for (LONG y = 0; y < 10; ++y)
@@ -260,7 +252,7 @@ TEST(EngPaint, HatchAndPatternBrushesRepeatFromTheBrushOrigin) {
 
     EngineBitmap pattern(2, 2, BMF_1BPP);
     pattern.setPixel(1, 0, 1);  // 0 1 / 0 0: a 1 bit takes the background
-    Brush brush(EngCreatePatternBrush(BrushRealizer{}, pattern.surface(), 0x00, 0xFF));
+    EngineBrush brush(EngCreatePatternBrush(BrushRealizer{}, pattern.surface(), 0x00, 0xFF));
     EngineBitmap grey(5, 3, BMF_8BPP);
     origin = POINTL{1, 1};
     ASSERT_TRUE(EngPaint(grey.surface(), nullptr, brush.get(), &origin, kCopyPen));
@@ -282,7 +274,7 @@ TEST(EngPaint, ColourWordsWiderThanThePixelBecomeGreyOrItsHalftone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.format << " colour " << c.colour);
         EngineBitmap bitmap(16, 16, c.format);
-        Brush brush(EngCreateSolidBrush(c.colour));
+        EngineBrush brush(EngCreateSolidBrush(c.colour));
         POINTL origin{5, 9};
         ASSERT_TRUE(EngPaint(bitmap.surface(), nullptr, brush.get(), &origin, kCopyPen));
         if (c.expected != kHalftone) {

@@ -3,6 +3,7 @@
 #include "platform/gdi/out_of_memory.h"
 #include "platform/gdi/path_objects.h"
 #include "tests/platform/gdi/engine_bitmap.h"
+#include "tests/support/engine_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,9 @@
 
 namespace {
 
-constexpr MIX kCopyPen = 0x0D0D;
+constexpr MIX kRobustCopyPen = 0x0D0D;
 constexpr BYTE kGuard = 0x5A;
 constexpr size_t kGuardBytes = 64;
-
-struct PathDeleter {
-    void operator()(PATHOBJ* p) const { EngDeletePath(p); }
-};
-using Path = std::unique_ptr<PATHOBJ, PathDeleter>;
-struct BrushDeleter {
-    void operator()(BRUSHOBJ* b) const { EngDeleteBrush(b); }
-};
-using Brush = std::unique_ptr<BRUSHOBJ, BrushDeleter>;
 
 /// An engine bitmap over the middle of a buffer whose guard bytes on both
 /// sides show any write outside the bitmap.
@@ -57,8 +49,8 @@ private:
     SURFOBJ* fSurface = nullptr;
 };
 
-Path linePath(POINTFIX from, POINTFIX to) {
-    Path path(EngCreatePath());
+EnginePath linePath(POINTFIX from, POINTFIX to) {
+    EnginePath path(EngCreatePath());
     PATHOBJ_bMoveTo(path.get(), from);
     PATHOBJ_bPolyLineTo(path.get(), &to, 1);
     return path;
@@ -71,10 +63,10 @@ TEST(EngineDrawing, RefusesWhatItCannotDrawAndDrawsNothing) {
     SURFOBJ foreign = *bitmap.surface();  // a copy the engine did not make
     const HSURF device = EngCreateDeviceSurface(nullptr, SIZEL{16, 16}, BMF_8BPP);
     SURFOBJ* deviceSurface = EngLockSurface(device);
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     BRUSHOBJ driverPattern{kNotSolid, nullptr, 0};
-    Path path = linePath(POINTFIX{0, 0}, POINTFIX{15 * 16, 15 * 16});
-    Path box = linePath(POINTFIX{2 * 16, 2 * 16}, POINTFIX{12 * 16, 2 * 16});
+    EnginePath path = linePath(POINTFIX{0, 0}, POINTFIX{15 * 16, 15 * 16});
+    EnginePath box = linePath(POINTFIX{2 * 16, 2 * 16}, POINTFIX{12 * 16, 2 * 16});
     POINTFIX corners[] = {{12 * 16, 12 * 16}, {2 * 16, 12 * 16}};
     PATHOBJ_bPolyLineTo(box.get(), corners, 2);
     PATHOBJ_bCloseFigure(box.get());
@@ -96,32 +88,32 @@ TEST(EngineDrawing, RefusesWhatItCannotDrawAndDrawsNothing) {
         std::function<BOOL()> call;
     };
     const Case cases[] = {
-        {"null surface", [&] { return EngPaint(nullptr, nullptr, black.get(), nullptr, kCopyPen); }},
-        {"foreign surface", [&] { return EngPaint(&foreign, nullptr, black.get(), nullptr, kCopyPen); }},
-        {"device surface", [&] { return EngPaint(deviceSurface, nullptr, black.get(), nullptr, kCopyPen); }},
+        {"null surface", [&] { return EngPaint(nullptr, nullptr, black.get(), nullptr, kRobustCopyPen); }},
+        {"foreign surface", [&] { return EngPaint(&foreign, nullptr, black.get(), nullptr, kRobustCopyPen); }},
+        {"device surface", [&] { return EngPaint(deviceSurface, nullptr, black.get(), nullptr, kRobustCopyPen); }},
         {"mix 0", [&] { return EngPaint(bitmap.surface(), nullptr, black.get(), nullptr, 0); }},
         {"mix 17", [&] { return EngPaint(bitmap.surface(), nullptr, black.get(), nullptr, 0x1111); }},
-        {"null brush", [&] { return EngPaint(bitmap.surface(), nullptr, nullptr, nullptr, kCopyPen); }},
-        {"driver's pattern brush", [&] { return EngPaint(bitmap.surface(), nullptr, &driverPattern, nullptr, kCopyPen); }},
-        {"unknown clip", [&] { return EngPaint(bitmap.surface(), &unknownClip, black.get(), nullptr, kCopyPen); }},
+        {"null brush", [&] { return EngPaint(bitmap.surface(), nullptr, nullptr, nullptr, kRobustCopyPen); }},
+        {"driver's pattern brush", [&] { return EngPaint(bitmap.surface(), nullptr, &driverPattern, nullptr, kRobustCopyPen); }},
+        {"unknown clip", [&] { return EngPaint(bitmap.surface(), &unknownClip, black.get(), nullptr, kRobustCopyPen); }},
         {"null path", [&] {
-             return EngFillPath(bitmap.surface(), nullptr, nullptr, black.get(), nullptr, kCopyPen, FP_WINDINGMODE);
+             return EngFillPath(bitmap.surface(), nullptr, nullptr, black.get(), nullptr, kRobustCopyPen, FP_WINDINGMODE);
          }},
         {"null line attributes", [&] {
              return EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, nullptr,
-                                  kCopyPen);
+                                  kRobustCopyPen);
          }},
         {"negative style", [&] {
              return EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &badStyle,
-                                  kCopyPen);
+                                  kRobustCopyPen);
          }},
         {"missing style", [&] {
              return EngStrokeAndFillPath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), &missingStyle,
-                                         black.get(), nullptr, kCopyPen, FP_ALTERNATEMODE);
+                                         black.get(), nullptr, kRobustCopyPen, FP_ALTERNATEMODE);
          }},
         {"stroke brush unreadable", [&] {
              return EngStrokeAndFillPath(bitmap.surface(), box.get(), nullptr, nullptr, &driverPattern, &cosmetic,
-                                         black.get(), nullptr, kCopyPen, FP_ALTERNATEMODE);
+                                         black.get(), nullptr, kRobustCopyPen, FP_ALTERNATEMODE);
          }},
         {"blit without source", [&] {
              return EngBitBlt(bitmap.surface(), nullptr, nullptr, nullptr, nullptr, &whole, &origin, nullptr, nullptr,
@@ -153,7 +145,7 @@ TEST(EngineDrawing, RefusesWhatItCannotDrawAndDrawsNothing) {
          }},
         {"text without string", [&] {
              return EngTextOut(bitmap.surface(), nullptr, nullptr, nullptr, nullptr, nullptr, black.get(), nullptr,
-                               nullptr, kCopyPen);
+                               nullptr, kRobustCopyPen);
          }},
     };
     const std::string untouched = bitmap.picture(0xFF);
@@ -169,31 +161,31 @@ TEST(EngineDrawing, RefusesWhatItCannotDrawAndDrawsNothing) {
 TEST(EngineDrawing, NothingToDrawAnswersTrue) {
     EngineBitmap bitmap(8, 8, BMF_1BPP);
     bitmap.fill(1);
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     RECTL empty{5, 5, 5, 9}, inverted{6, 6, 2, 2}, outside{100, 100, 120, 120};
     RECTL source{0, 0, 0, 0};
-    Path none(EngCreatePath());
+    EnginePath none(EngCreatePath());
     for (RECTL* rect : {&empty, &inverted, &outside}) {
         EXPECT_TRUE(EngBitBlt(bitmap.surface(), nullptr, nullptr, nullptr, nullptr, rect, nullptr, nullptr,
                               black.get(), nullptr, 0xF0F0));
         EXPECT_TRUE(EngStretchBlt(bitmap.surface(), bitmap.surface(), nullptr, nullptr, nullptr, nullptr, nullptr,
                                   rect, &source, nullptr, COLORONCOLOR));
     }
-    EXPECT_TRUE(EngFillPath(bitmap.surface(), none.get(), nullptr, black.get(), nullptr, kCopyPen, FP_ALTERNATEMODE));
+    EXPECT_TRUE(EngFillPath(bitmap.surface(), none.get(), nullptr, black.get(), nullptr, kRobustCopyPen, FP_ALTERNATEMODE));
     EXPECT_EQ(bitmap.picture(0).find('#'), std::string::npos);
 }
 
 TEST(EngineDrawing, HugeCoordinatesDrawOnlyWhatMeetsTheBitmap) {
     EngineBitmap bitmap(16, 16, BMF_1BPP);
     bitmap.fill(1);
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     constexpr FIX kFar = std::numeric_limits<FIX>::max() - 16;
     // A diagonal across the whole coordinate space passes the bitmap's
     // diagonal.
-    Path path = linePath(POINTFIX{-kFar, -kFar}, POINTFIX{kFar, kFar});
+    EnginePath path = linePath(POINTFIX{-kFar, -kFar}, POINTFIX{kFar, kFar});
     LINEATTRS cosmetic{};
     ASSERT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &cosmetic,
-                              kCopyPen));
+                              kRobustCopyPen));
     for (LONG i = 0; i < 16; ++i)
         EXPECT_EQ(bitmap.pixel(i, i), 0u) << i;
     EXPECT_EQ(bitmap.pixel(3, 0), 1u);
@@ -204,7 +196,7 @@ TEST(EngineDrawing, HugeCoordinatesDrawOnlyWhatMeetsTheBitmap) {
     styled.cstyle = 2;
     styled.pstyle = dashes.data();
     EXPECT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &styled,
-                              kCopyPen));
+                              kRobustCopyPen));
 }
 
 // Its caps reach far, so the line is cut into dashes far beyond the
@@ -212,9 +204,9 @@ TEST(EngineDrawing, HugeCoordinatesDrawOnlyWhatMeetsTheBitmap) {
 TEST(EngineDrawing, AVeryWideStyledLineWithTinyDashesIsDrawn) {
     EngineBitmap bitmap(16, 16, BMF_1BPP);
     bitmap.fill(1);
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     constexpr FIX kFar = std::numeric_limits<FIX>::max() - 16;
-    Path path = linePath(POINTFIX{-kFar, 8 * 16}, POINTFIX{kFar, 8 * 16});
+    EnginePath path = linePath(POINTFIX{-kFar, 8 * 16}, POINTFIX{kFar, 8 * 16});
     std::vector<FLOAT_LONG> dashes{{.e = 0.01f}, {.e = 0.01f}};
     LINEATTRS wide{};
     wide.fl = LA_GEOMETRIC | LA_STYLED;
@@ -223,7 +215,7 @@ TEST(EngineDrawing, AVeryWideStyledLineWithTinyDashesIsDrawn) {
     wide.iEndCap = ENDCAP_ROUND;
     wide.cstyle = 2;
     wide.pstyle = dashes.data();
-    EXPECT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &wide, kCopyPen));
+    EXPECT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &wide, kRobustCopyPen));
     EXPECT_EQ(bitmap.pixel(8, 8), 0u);
 }
 
@@ -278,11 +270,11 @@ TEST(EngineDrawing, SeededRandomCallsNeverTouchMemoryOutsideTheBitmap) {
         for (ULONG i = random() % 4; i > 0; --i)
             region.push_back(RECTL{coordinate(), coordinate(), coordinate(), coordinate()});
         RegionClip clip(region);
-        Brush solid(EngCreateSolidBrush(random()));
-        Brush hatch(EngCreateHatchBrush(BrushRealizer{}, random() % 7, random(), random()));
+        EngineBrush solid(EngCreateSolidBrush(random()));
+        EngineBrush hatch(EngCreateHatchBrush(BrushRealizer{}, random() % 7, random(), random()));
         BRUSHOBJ* brush = random() % 2 ? solid.get() : hatch.get();
         POINTL brushOrigin{coordinate(), coordinate()};
-        Path path(EngCreatePath());
+        EnginePath path(EngCreatePath());
         PATHOBJ_bMoveTo(path.get(), POINTFIX{coordinate(), coordinate()});
         for (ULONG i = random() % 6; i > 0; --i) {
             POINTFIX points[3] = {{coordinate(), coordinate()}, {coordinate(), coordinate()},

@@ -2,6 +2,7 @@
 #include "platform/gdi/engine_drawing.h"
 #include "platform/gdi/path_objects.h"
 #include "tests/platform/gdi/engine_bitmap.h"
+#include "tests/support/engine_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,10 @@
 
 namespace {
 
-constexpr MIX kCopyPen = 0x0D0D;
+constexpr MIX kStrokeCopyPen = 0x0D0D;
 
-struct PathDeleter {
-    void operator()(PATHOBJ* p) const { EngDeletePath(p); }
-};
-using Path = std::unique_ptr<PATHOBJ, PathDeleter>;
-struct BrushDeleter {
-    void operator()(BRUSHOBJ* b) const { EngDeleteBrush(b); }
-};
-using Brush = std::unique_ptr<BRUSHOBJ, BrushDeleter>;
-
-Path polyline(const std::vector<POINTL>& points) {
-    Path path(EngCreatePath());
+EnginePath polyline(const std::vector<POINTL>& points) {
+    EnginePath path(EngCreatePath());
     PATHOBJ_bMoveTo(path.get(), POINTFIX{points[0].x * 16, points[0].y * 16});
     for (size_t i = 1; i < points.size(); ++i) {
         POINTFIX p{points[i].x * 16, points[i].y * 16};
@@ -67,11 +59,11 @@ TEST(EngStrokePath, CosmeticLinesStepAlongTheirMajorAxisLeavingTheEndPixel) {
             SCOPED_TRACE(testing::Message() << depth.format << "\n" << c.expected);
             EngineBitmap bitmap(6, 6, depth.format);
             bitmap.fill(depth.white);
-            Brush black(EngCreateSolidBrush(depth.black));
-            Path path = polyline(c.points);
+            EngineBrush black(EngCreateSolidBrush(depth.black));
+            EnginePath path = polyline(c.points);
             LINEATTRS attributes = cosmetic();
             ASSERT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr,
-                                      &attributes, kCopyPen));
+                                      &attributes, kStrokeCopyPen));
             EXPECT_EQ(bitmap.picture(depth.black), c.expected);
         }
     }
@@ -94,11 +86,11 @@ TEST(EngStrokePath, StyledCosmeticLinesCountTheirStyleInPixels) {
         SCOPED_TRACE(c.expected);
         EngineBitmap bitmap(12, 1, BMF_1BPP);
         bitmap.fill(1);
-        Brush black(EngCreateSolidBrush(0));
-        Path path = polyline({{0, 0}, {12, 0}});
+        EngineBrush black(EngCreateSolidBrush(0));
+        EnginePath path = polyline({{0, 0}, {12, 0}});
         LINEATTRS attributes = c.attributes;
         ASSERT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &attributes,
-                                  kCopyPen));
+                                  kStrokeCopyPen));
         EXPECT_EQ(bitmap.picture(0), c.expected);
     }
 }
@@ -116,11 +108,11 @@ TEST(EngStrokePath, GeometricCapsEndTheLineAsTheyShould) {
             SCOPED_TRACE(testing::Message() << depth.format << " cap " << c.cap);
             EngineBitmap bitmap(20, 20, depth.format);
             bitmap.fill(depth.white);
-            Brush black(EngCreateSolidBrush(depth.black));
-            Path path = polyline({{4, 10}, {14, 10}});
+            EngineBrush black(EngCreateSolidBrush(depth.black));
+            EnginePath path = polyline({{4, 10}, {14, 10}});
             LINEATTRS attributes = geometric(4, JOIN_MITER, c.cap);
             ASSERT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr,
-                                      &attributes, kCopyPen));
+                                      &attributes, kStrokeCopyPen));
             for (LONG x = 4; x < 14; ++x) {
                 for (LONG y = 0; y < 20; ++y)
                     EXPECT_EQ(bitmap.pixel(x, y) == depth.black, y >= 8 && y < 12) << x << "," << y;
@@ -149,11 +141,11 @@ TEST(EngStrokePath, GeometricJoinsShapeTheOuterCorner) {
             SCOPED_TRACE(testing::Message() << depth.format << " join " << c.join);
             EngineBitmap bitmap(32, 32, depth.format);
             bitmap.fill(depth.white);
-            Brush black(EngCreateSolidBrush(depth.black));
-            Path path = polyline({{4, 10}, {20, 10}, {20, 26}});
+            EngineBrush black(EngCreateSolidBrush(depth.black));
+            EnginePath path = polyline({{4, 10}, {20, 10}, {20, 26}});
             LINEATTRS attributes = geometric(8, c.join, ENDCAP_BUTT);
             ASSERT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr,
-                                      &attributes, kCopyPen));
+                                      &attributes, kStrokeCopyPen));
             EXPECT_EQ(bitmap.pixel(23, 7) == depth.black, c.tip);
             EXPECT_EQ(bitmap.pixel(22, 7) == depth.black, c.middle);
             EXPECT_EQ(bitmap.pixel(21, 8) == depth.black, c.near);
@@ -166,12 +158,12 @@ TEST(EngStrokePath, GeometricJoinsShapeTheOuterCorner) {
 TEST(EngStrokePath, MiterBeyondTheLimitBecomesABevel) {
     EngineBitmap bitmap(32, 32, BMF_1BPP);
     bitmap.fill(1);
-    Brush black(EngCreateSolidBrush(0));
-    Path path = polyline({{4, 10}, {20, 10}, {20, 26}});
+    EngineBrush black(EngCreateSolidBrush(0));
+    EnginePath path = polyline({{4, 10}, {20, 10}, {20, 26}});
     LINEATTRS attributes = geometric(8, JOIN_MITER, ENDCAP_BUTT);
     attributes.eMiterLimit = 1.2f;  // a right angle needs 1.41
     ASSERT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &attributes,
-                              kCopyPen));
+                              kStrokeCopyPen));
     EXPECT_EQ(bitmap.pixel(23, 7), 1u);
     EXPECT_EQ(bitmap.pixel(21, 8), 0u);
 }
@@ -180,14 +172,14 @@ TEST(EngStrokePath, GeometricDashesFollowTheStyleInPixels) {
     std::vector<FLOAT_LONG> dashes{{.e = 4}, {.e = 4}};
     EngineBitmap bitmap(16, 6, BMF_8BPP);
     bitmap.fill(0xFF);
-    Brush black(EngCreateSolidBrush(0));
-    Path path = polyline({{0, 2}, {16, 2}});
+    EngineBrush black(EngCreateSolidBrush(0));
+    EnginePath path = polyline({{0, 2}, {16, 2}});
     LINEATTRS attributes = geometric(2, JOIN_MITER, ENDCAP_BUTT);
     attributes.fl |= LA_STYLED;
     attributes.cstyle = 2;
     attributes.pstyle = dashes.data();
     ASSERT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &attributes,
-                              kCopyPen));
+                              kStrokeCopyPen));
     EXPECT_EQ(bitmap.picture(0),
               "................\n"
               "####....####....\n"
@@ -203,14 +195,14 @@ TEST(EngStrokePath, ADashRunningRoundACornerKeepsItsJoin) {
     std::vector<FLOAT_LONG> dashes{{.e = 8}, {.e = 4}};
     EngineBitmap bitmap(10, 16, BMF_1BPP);
     bitmap.fill(1);
-    Brush black(EngCreateSolidBrush(0));
-    Path path = polyline({{0, 2}, {6, 2}, {6, 14}});
+    EngineBrush black(EngCreateSolidBrush(0));
+    EnginePath path = polyline({{0, 2}, {6, 2}, {6, 14}});
     LINEATTRS attributes = geometric(2, JOIN_MITER, ENDCAP_BUTT);
     attributes.fl |= LA_STYLED;
     attributes.cstyle = 2;
     attributes.pstyle = dashes.data();
     ASSERT_TRUE(EngStrokePath(bitmap.surface(), path.get(), nullptr, nullptr, black.get(), nullptr, &attributes,
-                              kCopyPen));
+                              kStrokeCopyPen));
     EXPECT_EQ(bitmap.pixel(6, 1), 0u);  // the miter's corner
     EXPECT_EQ(bitmap.pixel(6, 3), 0u);  // the dash's last two pixels down
     EXPECT_EQ(bitmap.pixel(6, 6), 1u);  // the gap
@@ -220,13 +212,13 @@ TEST(EngStrokePath, ADashRunningRoundACornerKeepsItsJoin) {
 TEST(EngStrokeAndFillPath, FillsThenStrokesTheOutline) {
     EngineBitmap bitmap(8, 8, BMF_8BPP);
     bitmap.fill(0xFF);
-    Brush outline(EngCreateSolidBrush(0x00));
-    Brush inside(EngCreateSolidBrush(0x80));
-    Path path = polyline({{1, 1}, {6, 1}, {6, 6}, {1, 6}});
+    EngineBrush outline(EngCreateSolidBrush(0x00));
+    EngineBrush inside(EngCreateSolidBrush(0x80));
+    EnginePath path = polyline({{1, 1}, {6, 1}, {6, 6}, {1, 6}});
     PATHOBJ_bCloseFigure(path.get());
     LINEATTRS attributes = cosmetic();
     ASSERT_TRUE(EngStrokeAndFillPath(bitmap.surface(), path.get(), nullptr, nullptr, outline.get(), &attributes,
-                                     inside.get(), nullptr, kCopyPen, FP_ALTERNATEMODE));
+                                     inside.get(), nullptr, kStrokeCopyPen, FP_ALTERNATEMODE));
     EXPECT_EQ(bitmap.pixel(1, 1), 0x00u);
     EXPECT_EQ(bitmap.pixel(6, 3), 0x00u);
     EXPECT_EQ(bitmap.pixel(3, 3), 0x80u);

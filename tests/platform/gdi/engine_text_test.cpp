@@ -3,6 +3,7 @@
 #include "platform/gdi/font_objects.h"
 #include "platform/gdi/string_objects.h"
 #include "tests/platform/gdi/engine_bitmap.h"
+#include "tests/support/engine_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,13 @@
 namespace {
 
 const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr MIX kCopyPen = 0x0D0D;
+constexpr MIX kTextCopyPen = 0x0D0D;
 constexpr LONG kEm = 24;
 
 std::vector<BYTE> readFont(const char* path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<BYTE>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
-
-struct BrushDeleter {
-    void operator()(BRUSHOBJ* b) const { EngDeleteBrush(b); }
-};
-using Brush = std::unique_ptr<BRUSHOBJ, BrushDeleter>;
 
 /// The glyph of a character as FreeType renders it on its own: the
 /// independent judge of where the engine puts glyph pixels.
@@ -91,10 +87,10 @@ TEST_F(EngTextOutTest, GlyphsLandAtTheirPositionsOverTheOpaqueRectangle) {
             layout.positionsGiven = positionsGiven;
             STROBJ* string = realizeStringObject(fFont, layout);
             ASSERT_NE(string, nullptr);
-            Brush ink(EngCreateSolidBrush(depth.black)), paper(EngCreateSolidBrush(depth.white));
+            EngineBrush ink(EngCreateSolidBrush(depth.black)), paper(EngCreateSolidBrush(depth.white));
             RECTL opaque{2, 2, 38, 38};
             ASSERT_TRUE(EngTextOut(bitmap.surface(), string, fFont, nullptr, nullptr, &opaque, ink.get(), paper.get(),
-                                   &layout.origin, kCopyPen));
+                                   &layout.origin, kTextCopyPen));
             for (LONG y = 0; y < 40; ++y) {
                 for (LONG x = 0; x < 40; ++x) {
                     const bool inOpaque = x >= 2 && x < 38 && y >= 2 && y < 38;
@@ -114,11 +110,11 @@ TEST_F(EngTextOutTest, ExtraRectanglesAndTheClipApplyToText) {
     layout.text = u"HH";
     layout.origin = POINTL{2, 30};
     STROBJ* string = realizeStringObject(fFont, layout);
-    Brush ink(EngCreateSolidBrush(0));
+    EngineBrush ink(EngCreateSolidBrush(0));
     RECTL extra[] = {{0, 32, 40, 34}, {0, 0, 0, 0}};
     RegionClip clip({{0, 0, 20, 40}});
     ASSERT_TRUE(EngTextOut(bitmap.surface(), string, fFont, clip.get(), extra, nullptr, ink.get(), nullptr,
-                           &layout.origin, kCopyPen));
+                           &layout.origin, kTextCopyPen));
     EXPECT_EQ(bitmap.pixel(5, 33), 0u);
     EXPECT_EQ(bitmap.pixel(25, 33), 1u);  // clipped
     int inkRight = 0;
@@ -138,10 +134,10 @@ TEST_F(EngTextOutTest, AFontThatGivesNoGlyphsRefusesWithNothingDrawn) {
     layout.origin = POINTL{2, 15};
     STROBJ* string = realizeStringObject(fFont, layout);
     FONTOBJ foreign = *fFont;  // a copy the engine did not make
-    Brush ink(EngCreateSolidBrush(0x00)), paper(EngCreateSolidBrush(0xFF));
+    EngineBrush ink(EngCreateSolidBrush(0x00)), paper(EngCreateSolidBrush(0xFF));
     RECTL opaque{0, 0, 20, 20};
     EXPECT_FALSE(EngTextOut(bitmap.surface(), string, &foreign, nullptr, nullptr, &opaque, ink.get(), paper.get(),
-                            nullptr, kCopyPen));
+                            nullptr, kTextCopyPen));
     EXPECT_EQ(bitmap.picture(0xFF).find('#'), std::string::npos);
     deleteStringObject(string);
 }
@@ -154,9 +150,9 @@ TEST_F(EngTextOutTest, RefusesAStringWhoseEnumerationFails) {
     layout.positionsGiven = false;
     layout.failEnumeration = true;
     STROBJ* string = realizeStringObject(fFont, layout);
-    Brush ink(EngCreateSolidBrush(0));
+    EngineBrush ink(EngCreateSolidBrush(0));
     EXPECT_FALSE(EngTextOut(bitmap.surface(), string, fFont, nullptr, nullptr, nullptr, ink.get(), nullptr, nullptr,
-                            kCopyPen));
+                            kTextCopyPen));
     EXPECT_EQ(bitmap.picture(0).find('#'), std::string::npos);
     deleteStringObject(string);
 }

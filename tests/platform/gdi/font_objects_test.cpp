@@ -17,9 +17,9 @@
 
 namespace {
 
-const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kFontSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::vector<BYTE> readFont(const char* path) {
+std::vector<BYTE> readFontFile(const char* path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<BYTE>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
@@ -28,20 +28,20 @@ std::u16string nameAt(const IFIMETRICS* ifi, PTRDIFF offset) {
     return std::u16string(reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(ifi) + offset));
 }
 
-struct Chunk {
+struct FontChunk {
     FLONG flags;
     std::vector<POINTFIX> points;
 };
 
-std::vector<Chunk> chunksOf(PATHOBJ* path) {
-    std::vector<Chunk> chunks;
+std::vector<FontChunk> fontChunksOf(PATHOBJ* path) {
+    std::vector<FontChunk> chunks;
     PATHOBJ_vEnumStart(path);
     PATHDATA data;
     BOOL more = TRUE;
     while (more) {
         more = PATHOBJ_bEnum(path, &data);
         if (data.count > 0)
-            chunks.push_back(Chunk{data.flags, std::vector<POINTFIX>(data.pptfx, data.pptfx + data.count)});
+            chunks.push_back(FontChunk{data.flags, std::vector<POINTFIX>(data.pptfx, data.pptfx + data.count)});
     }
     return chunks;
 }
@@ -77,7 +77,7 @@ TEST(EnginePath, ChunksRunsOfOneKindAndClosesByFlag) {
     ASSERT_TRUE(PATHOBJ_bPolyLineTo(path, lines, 1));
     EXPECT_FALSE(PATHOBJ_bPolyBezierTo(path, curve, 2));
 
-    const std::vector<Chunk> chunks = chunksOf(path);
+    const std::vector<FontChunk> chunks = fontChunksOf(path);
     ASSERT_EQ(chunks.size(), 3u);
     EXPECT_EQ(chunks[0].flags, PD_BEGINSUBPATH | PD_RESETSTYLE);
     EXPECT_EQ(chunks[0].points.size(), 3u);
@@ -109,7 +109,7 @@ TEST(EnginePath, CallsOnUnknownPathsFail) {
 }
 
 TEST(EngineFont, MetricsComeFromTheFontsTables) {
-    const std::vector<BYTE> image = readFont(kSans);
+    const std::vector<BYTE> image = readFontFile(kFontSans);
     FontObject font(image, 83, true);
     ASSERT_NE(font.pfo, nullptr);
     IFIMETRICS* ifi = FONTOBJ_pifi(font.pfo);
@@ -137,7 +137,7 @@ TEST(EngineFont, MetricsComeFromTheFontsTables) {
 }
 
 TEST(EngineFont, InverseTransformTakesDevicePointsBackToDesignUnits) {
-    const std::vector<BYTE> image = readFont(kSans);
+    const std::vector<BYTE> image = readFontFile(kFontSans);
     FontObject font(image, 1024);
     XFORMOBJ* xform = FONTOBJ_pxoGetXform(font.pfo);
     POINTL in[2] = {{160, -320}, {-8, 0}};
@@ -150,7 +150,7 @@ TEST(EngineFont, InverseTransformTakesDevicePointsBackToDesignUnits) {
 }
 
 TEST(EngineFont, GlyphBitsAreFreeTypesMonoBitmapInByteRows) {
-    const std::vector<BYTE> image = readFont(kSans);
+    const std::vector<BYTE> image = readFontFile(kFontSans);
     FontObject font(image, 83);
     FT_Library library;
     FT_Face face;
@@ -189,21 +189,21 @@ TEST(EngineFont, GlyphBitsAreFreeTypesMonoBitmapInByteRows) {
 }
 
 TEST(EngineFont, GlyphPathHasOneFigurePerContourWithoutRepeatedStart) {
-    const std::vector<BYTE> image = readFont(kSans);
+    const std::vector<BYTE> image = readFontFile(kFontSans);
     FontObject font(image, 2048);
     HGLYPH l = 79;  // "l": one rectangle
     void* data = nullptr;
     ASSERT_EQ(FONTOBJ_cGetGlyphs(font.pfo, FO_PATHOBJ, 1, &l, &data), 1u);
-    std::vector<Chunk> chunks = chunksOf(static_cast<GLYPHDATA*>(data)->gdf.ppo);
+    std::vector<FontChunk> chunks = fontChunksOf(static_cast<GLYPHDATA*>(data)->gdf.ppo);
     ASSERT_EQ(chunks.size(), 1u);
     EXPECT_EQ(chunks[0].flags, PD_BEGINSUBPATH | PD_RESETSTYLE | PD_ENDSUBPATH | PD_CLOSEFIGURE);
     EXPECT_EQ(chunks[0].points.size(), 4u);
 
     HGLYPH o = 82;  // "o": two contours of quadratic curves raised to cubics
     ASSERT_EQ(FONTOBJ_cGetGlyphs(font.pfo, FO_PATHOBJ, 1, &o, &data), 1u);
-    chunks = chunksOf(static_cast<GLYPHDATA*>(data)->gdf.ppo);
+    chunks = fontChunksOf(static_cast<GLYPHDATA*>(data)->gdf.ppo);
     int figures = 0;
-    for (const Chunk& chunk : chunks) {
+    for (const FontChunk& chunk : chunks) {
         figures += (chunk.flags & PD_BEGINSUBPATH) ? 1 : 0;
         if (chunk.flags & PD_BEZIERS) {
             EXPECT_EQ((chunk.points.size() - ((chunk.flags & PD_BEGINSUBPATH) ? 1 : 0)) % 3, 0u);
@@ -219,7 +219,7 @@ std::vector<POINTL> designPoints(FONTOBJ* pfo, HGLYPH glyph) {
     if (FONTOBJ_cGetGlyphs(pfo, FO_PATHOBJ, 1, &glyph, &data) != 1)
         return {};
     std::vector<POINTL> points;
-    for (const Chunk& chunk : chunksOf(static_cast<GLYPHDATA*>(data)->gdf.ppo))
+    for (const FontChunk& chunk : fontChunksOf(static_cast<GLYPHDATA*>(data)->gdf.ppo))
         for (const POINTFIX& point : chunk.points)
             points.push_back(POINTL{point.x, point.y});
     std::vector<POINTL> design(points.size());
@@ -235,7 +235,7 @@ std::vector<POINTL> designPoints(FONTOBJ* pfo, HGLYPH glyph) {
 // simulated italic (about 12 degrees), which is no part of the transform
 // and which the font object reports.
 TEST(EngineFont, AGlyphPathTakenBackThroughTheFontsTransformIsTheUprightGlyph) {
-    const std::vector<BYTE> image = readFont(kSans);
+    const std::vector<BYTE> image = readFontFile(kFontSans);
     const FontObject upright(image, 2048);
     const HGLYPH l = 79;
     const std::vector<POINTL> wanted = designPoints(upright.pfo, l);
@@ -280,7 +280,7 @@ TEST(EngineFont, AGlyphPathTakenBackThroughTheFontsTransformIsTheUprightGlyph) {
 // to within the hinting of the bits (glyphs of straight edges, whose bounds
 // hold no curve's control points).
 TEST(EngineFont, AGlyphsPathLiesOverItsBitsInEveryShape) {
-    const std::vector<BYTE> image = readFont(kSans);
+    const std::vector<BYTE> image = readFontFile(kFontSans);
     struct Case {
         const char* name;
         XFORML shape;
@@ -317,7 +317,7 @@ TEST(EngineFont, AGlyphsPathLiesOverItsBitsInEveryShape) {
 }
 
 TEST(EngineFont, GlyphsAskedAgainComeFromTheFontObjectsCache) {
-    const std::vector<BYTE> image = readFont(kSans);
+    const std::vector<BYTE> image = readFontFile(kFontSans);
     FontObject font(image, 83);
     ASSERT_NE(font.pfo, nullptr);
     auto ask = [&](ULONG mode, HGLYPH glyph) {
@@ -336,7 +336,7 @@ TEST(EngineFont, GlyphsAskedAgainComeFromTheFontObjectsCache) {
             const GLYPHBITS& bits = *a->gdf.pgb;
             pixels.assign(bits.aj, bits.aj + (bits.sizlBitmap.cx + 7) / 8 * bits.sizlBitmap.cy);
         }
-        const std::vector<Chunk> outline = mode == FO_PATHOBJ ? chunksOf(a->gdf.ppo) : std::vector<Chunk>{};
+        const std::vector<FontChunk> outline = mode == FO_PATHOBJ ? fontChunksOf(a->gdf.ppo) : std::vector<FontChunk>{};
         const GLYPHDATA* b = ask(mode, 68);
         ASSERT_NE(b, nullptr);
         EXPECT_NE(a, b);
@@ -353,7 +353,7 @@ TEST(EngineFont, GlyphsAskedAgainComeFromTheFontObjectsCache) {
             PATHDATA first{};
             PATHOBJ_bEnum(a->gdf.ppo, &first);
             EXPECT_EQ(first.flags & PD_BEGINSUBPATH, FLONG{PD_BEGINSUBPATH});
-            const std::vector<Chunk> again = chunksOf(a->gdf.ppo);
+            const std::vector<FontChunk> again = fontChunksOf(a->gdf.ppo);
             ASSERT_EQ(again.size(), outline.size());
             for (size_t i = 0; i < again.size(); ++i) {
                 EXPECT_EQ(again[i].flags, outline[i].flags);
@@ -376,7 +376,7 @@ TEST(EngineFont, GlyphsAskedAgainComeFromTheFontObjectsCache) {
 }
 
 TEST(EngineFont, GlyphCallsFromTwoThreadsShareOneLoadPerGlyph) {
-    const std::vector<BYTE> image = readFont(kSans);
+    const std::vector<BYTE> image = readFontFile(kFontSans);
     FontObject font(image, 83);
     ASSERT_NE(font.pfo, nullptr);
     constexpr HGLYPH kGlyphs = 40;
@@ -427,8 +427,8 @@ std::vector<CharacterGlyph> freeTypeGlyphs(const std::vector<BYTE>& image, LONG 
 // block of characters (and glyph 0 for a character the face lacks).
 TEST(EngineFont, FontsMapTheirOwnCharactersFromTwoThreadsAtOnce) {
     const std::u16string text = u"Aa \u00e9\u03a9\u20ac\ue000A\u00e9";
-    const std::vector<BYTE> sansImage = readFont(kSans);
-    const std::vector<BYTE> serifImage = readFont("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    const std::vector<BYTE> sansImage = readFontFile(kFontSans);
+    const std::vector<BYTE> serifImage = readFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
     FontObject sans(sansImage, 83);
     FontObject serif(serifImage, 40);
     ASSERT_NE(sans.pfo, nullptr);

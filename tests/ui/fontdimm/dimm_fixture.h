@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+/// The little-endian word at `at` of `bytes`.
+inline WORD le16(const std::vector<BYTE>& bytes, size_t at) {
+    return static_cast<WORD>(bytes[at] | bytes[at + 1] << 8);
+}
+
 class FontDimmTest : public ::testing::Test {
 protected:
     void SetUp() override;

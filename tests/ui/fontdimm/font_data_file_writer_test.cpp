@@ -14,10 +14,6 @@ DWORD le32(const std::vector<BYTE>& bytes, size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<DWORD>(bytes[at + 3]) << 24;
 }
 
-WORD le16(const std::vector<BYTE>& bytes, size_t at) {
-    return static_cast<WORD>(bytes[at] | bytes[at + 1] << 8);
-}
-
 struct Seen {
     std::string name;
     std::string selection;

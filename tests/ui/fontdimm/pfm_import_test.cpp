@@ -17,11 +17,7 @@
 
 namespace {
 
-constexpr int kDimm = 6;
-
-WORD le16(const std::vector<BYTE>& bytes, size_t at) {
-    return static_cast<WORD>(bytes[at] | bytes[at + 1] << 8);
-}
+constexpr int kPfmDimm = 6;
 
 std::vector<WORD> codesOf(const std::vector<BYTE>& entry) {
     std::vector<WORD> codes;
@@ -255,15 +251,15 @@ TEST_F(AddFontDimmTest, PfmFilesBecomeTheFontsOfOneNewDimm) {
     put("broken.pfm", std::vector<BYTE>(40, 1));
     put("unchosen.pfm", pfmImage(PfmFixture{}));
     PclAddFontDimmFeature model(nullptr, &fInstance);
-    EXPECT_EQ(model.device(), kDimm);
+    EXPECT_EQ(model.device(), kPfmDimm);
     model.setName("Office DIMM");
     model.choose({u"ONE.pfm", u"two.pfm", u"three.pfm", u"broken.pfm"});
     EXPECT_EQ(model.install(fontsDirectory(), u"*.pfm"), 1);
-    EXPECT_EQ(getMassStorageDeviceState(&fInstance, kDimm), 1);
-    EXPECT_EQ(model.device(), kDimm + 1);
-    EXPECT_EQ(enumerated(kDimm), (std::vector<std::string>{"Office Sans", "Office Bold -Bd"})) << "the last listed first";
-    EXPECT_EQ(dimmName(kDimm), "Office DIMM");
-    const std::vector<BYTE> file = readFile(hostFile(readMassStorageFontPath(&fInstance, kDimm)));
+    EXPECT_EQ(getMassStorageDeviceState(&fInstance, kPfmDimm), 1);
+    EXPECT_EQ(model.device(), kPfmDimm + 1);
+    EXPECT_EQ(enumerated(kPfmDimm), (std::vector<std::string>{"Office Sans", "Office Bold -Bd"})) << "the last listed first";
+    EXPECT_EQ(dimmName(kPfmDimm), "Office DIMM");
+    const std::vector<BYTE> file = readFile(hostFile(readMassStorageFontPath(&fInstance, kPfmDimm)));
     EXPECT_NE(std::search(file.begin(), file.end(), std::begin("Office Bold"), std::end("Office Bold")), file.end())
         << "written bare, with its NUL";
     ASSERT_EQ(model.errors().unsupported.size(), 1u);
@@ -305,8 +301,8 @@ TEST_F(AddFontDimmTest, ACartridgeImportsItsFontsIntoOneDimmNamedByItsTitle) {
     PclAddFontDimmFeature model(nullptr, &fInstance);
     model.choose({u"cart.pcm"});
     EXPECT_EQ(model.install(fontsDirectory(), u"*.pcm"), 1);
-    EXPECT_EQ(enumerated(kDimm), (std::vector<std::string>{"Cartridge Mono", "Office Sans"}));
-    EXPECT_EQ(dimmName(kDimm), "Office Cartridge");
+    EXPECT_EQ(enumerated(kPfmDimm), (std::vector<std::string>{"Cartridge Mono", "Office Sans"}));
+    EXPECT_EQ(dimmName(kPfmDimm), "Office Cartridge");
     EXPECT_EQ(model.name(), "Office Cartridge");
     EXPECT_TRUE(model.errors().empty());
 }
@@ -335,7 +331,7 @@ TEST_F(AddFontDimmTest, DamagedCartridgesStopAndKeepWhatCameBefore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         put("damaged.pcm", c.image);
-        GFontDataFileWriter writer(kDimm, &fInstance);
+        GFontDataFileWriter writer(kPfmDimm, &fInstance);
         DWORD listId = 0;
         writer.load(listId);
         GFontImportErrors errors;
@@ -355,7 +351,7 @@ TEST_F(AddFontDimmTest, MutatedCartridgesNeverCrash) {
         for (int f = 0; f < 4; ++f)
             image[random() % image.size()] = static_cast<BYTE>(random());
         put("mutant.pcm", image);
-        GFontDataFileWriter writer(kDimm, &fInstance);
+        GFontDataFileWriter writer(kPfmDimm, &fInstance);
         DWORD listId = 0;
         writer.load(listId);
         GFontImportErrors errors;
@@ -364,14 +360,14 @@ TEST_F(AddFontDimmTest, MutatedCartridgesNeverCrash) {
 }
 
 TEST_F(AddFontDimmTest, FontDataFilesAreCopiedUnderNewNamesAsDimmsOfTheirOwn) {
-    GFontDataFileWriter source(kDimm, &fInstance);
+    GFontDataFileWriter source(kPfmDimm, &fInstance);
     DWORD listId = 0;
     source.load(listId);
     source.setName("Copied");
     source.addFont("Copied Font", "\x1b(8U", GFontDataFileWriter::makeEntry(400, 0, 0, 0, {210}));
     ASSERT_TRUE(source.write());
     const std::vector<BYTE> bytes = readFile(hostFile(source.path()));
-    writeMassStorageFontPath(&fInstance, kDimm, u"");
+    writeMassStorageFontPath(&fInstance, kPfmDimm, u"");
     put("zqdim001.fdx", bytes);
     put("Second.FDX", bytes);
     std::vector<BYTE> noEnd = bytes;
@@ -386,7 +382,7 @@ TEST_F(AddFontDimmTest, FontDataFilesAreCopiedUnderNewNamesAsDimmsOfTheirOwn) {
     model.choose({u"zqdim001.fdx", u"second.fdx", u"noend.fdx", u"big.fdx"});
     EXPECT_EQ(model.install(fontsDirectory(), u"*.FDX"), 1);
     EXPECT_EQ(readFile(driverFolder() / "zqdim001.fdx"), (std::vector<BYTE>{'o', 'l', 'd'}));
-    for (int device : {kDimm, kDimm + 1}) {
+    for (int device : {kPfmDimm, kPfmDimm + 1}) {
         EXPECT_EQ(getMassStorageDeviceState(&fInstance, device), 1);
         const std::filesystem::path copy = hostFile(readMassStorageFontPath(&fInstance, device));
         EXPECT_EQ(copy.parent_path(), driverFolder());
@@ -395,7 +391,7 @@ TEST_F(AddFontDimmTest, FontDataFilesAreCopiedUnderNewNamesAsDimmsOfTheirOwn) {
         EXPECT_EQ(enumerated(device), (std::vector<std::string>{"Copied Font"}));
     }
     EXPECT_EQ(model.errors().damaged.size(), 2u);
-    EXPECT_EQ(model.device(), kDimm + 2);
+    EXPECT_EQ(model.device(), kPfmDimm + 2);
 }
 
 TEST_F(AddFontDimmTest, AnUnwritableDriverDirectoryAddsNothing) {
@@ -404,12 +400,12 @@ TEST_F(AddFontDimmTest, AnUnwritableDriverDirectoryAddsNothing) {
     model.choose({u"one.pfm"});
     fFactory.fModuleDirectory = driverDirectory() + u"\\missing";
     EXPECT_EQ(model.install(fontsDirectory(), u"*.pfm"), 0);
-    EXPECT_EQ(getMassStorageDeviceState(&fInstance, kDimm), 0);
-    EXPECT_EQ(readMassStorageFontPath(&fInstance, kDimm), u"");
+    EXPECT_EQ(getMassStorageDeviceState(&fInstance, kPfmDimm), 0);
+    EXPECT_EQ(readMassStorageFontPath(&fInstance, kPfmDimm), u"");
 }
 
 TEST_F(AddFontDimmTest, WithAllDimmsInUseNothingIsAdded) {
-    for (int device = kDimm; device <= 9; ++device) {
+    for (int device = kPfmDimm; device <= 9; ++device) {
         writeMassStorageFontPath(&fInstance, device, u"in-use.fdx");
         setMassStorageDeviceState(&fInstance, device, 1);
     }

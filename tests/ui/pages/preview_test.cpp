@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr WORD kPreview = 1070;
+constexpr WORD kPreviewControl = 1070;
 
 // ---- the colour tables ----
 
@@ -205,7 +205,7 @@ protected:
 
     HWND openBasics() { return open(buildBasicsPage); }
     GPreviewWrapper& preview() {
-        auto* found = dynamic_cast<GPreviewWrapper*>(fPage->findWrapper(item(kPreview)));
+        auto* found = dynamic_cast<GPreviewWrapper*>(fPage->findWrapper(item(kPreviewControl)));
         EXPECT_NE(found, nullptr);
         return *found;
     }
@@ -221,7 +221,7 @@ protected:
     }
     RECT control() const {
         RECT r{};
-        GetClientRect(item(kPreview), &r);
+        GetClientRect(item(kPreviewControl), &r);
         return r;
     }
     /// The picture drawn on a fresh canvas of the control's size (a DC
@@ -229,7 +229,7 @@ protected:
     HDC draw(int bits = 32, UINT state = 0, RECT area = {}, HWND owner = nullptr) {
         owner = owner ? owner : fPage->window();
         if (area.right == 0)
-            GetClientRect(GetDlgItem(owner, kPreview), &area);
+            GetClientRect(GetDlgItem(owner, kPreviewControl), &area);
         unregisterPrinterDevice(u"preview-canvas");
         PrinterDeviceDescription canvas;
         canvas.width = area.right;
@@ -242,9 +242,9 @@ protected:
         const HDC dc = CreateDCW(nullptr, u"preview-canvas", nullptr, nullptr);
         fCanvases.push_back(dc);
         fHeard.clear();
-        const HWND control = GetDlgItem(owner, kPreview);
-        DRAWITEMSTRUCT drawing{ODT_BUTTON, kPreview, 0, ODA_DRAWENTIRE, state, control, dc, area, 0};
-        SendMessageW(owner, WM_DRAWITEM, kPreview, reinterpret_cast<LPARAM>(&drawing));
+        const HWND control = GetDlgItem(owner, kPreviewControl);
+        DRAWITEMSTRUCT drawing{ODT_BUTTON, kPreviewControl, 0, ODA_DRAWENTIRE, state, control, dc, area, 0};
+        SendMessageW(owner, WM_DRAWITEM, kPreviewControl, reinterpret_cast<LPARAM>(&drawing));
         return dc;
     }
     static DWORD pixel(HDC dc, LONG x, LONG y) { return dcSurface(dc)->at(x, y); }
@@ -286,13 +286,13 @@ protected:
     /// Puts the cursor on the control's client point.
     void pointAt(POINT client) {
         POINT origin{0, 0};
-        ScreenToClient(item(kPreview), &origin);
+        ScreenToClient(item(kPreviewControl), &origin);
         SetCursorPos(client.x - origin.x, client.y - origin.y);
     }
     void click(POINT at) {
         pointAt(at);
-        SendMessageW(fPage->window(), WM_COMMAND, MAKEWPARAM(kPreview, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(item(kPreview)));
+        SendMessageW(fPage->window(), WM_COMMAND, MAKEWPARAM(kPreviewControl, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(item(kPreviewControl)));
     }
 
     std::vector<HDC> fCanvases;
@@ -305,7 +305,7 @@ constexpr DWORD kBlack = 0x000000;
 DWORD asPixel(COLORREF colour) {
     return (static_cast<DWORD>(GetRValue(colour)) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
 }
-constexpr DWORD kWhite = 0xFFFFFF;
+constexpr DWORD kPreviewWhite = 0xFFFFFF;
 
 TEST_F(Preview, LetterPortraitShowsATallSheetWithBarsAndEmblemAndNoNumbers) {
     set(setting::colorMode, 0);
@@ -538,7 +538,7 @@ TEST_F(Preview, ClicksTurnTheOrientationOrSwitchTheUnits) {
     EXPECT_EQ(value(setting::orientation), 90);
 
     pointAt(onSheet);
-    EXPECT_EQ(SendMessageW(fPage->window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(item(kPreview)), 0), TRUE);
+    EXPECT_EQ(SendMessageW(fPage->window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(item(kPreviewControl)), 0), TRUE);
     EXPECT_EQ(GetCursor(), LoadCursorW(resourceModule(), MAKEINTRESOURCEW(11270)));
 }
 
@@ -551,22 +551,22 @@ TEST_F(Preview, AReadOnlySheetIgnoresClicksAndKeepsTheArrow) {
     click(onSheet);
     EXPECT_EQ(value(setting::orientation), 0);
     pointAt(onSheet);
-    SendMessageW(fPage->window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(item(kPreview)), 0);
+    SendMessageW(fPage->window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(item(kPreviewControl)), 0);
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW)));
 }
 
 TEST_F(Preview, OnlyARelevantChangeGathersAndRepaints) {
     ASSERT_NE(openBasics(), nullptr);
-    const int start = invalidationCount(item(kPreview));
+    const int start = invalidationCount(item(kPreviewControl));
     fPage->updateAll(0);
-    EXPECT_EQ(invalidationCount(item(kPreview)), start);
+    EXPECT_EQ(invalidationCount(item(kPreviewControl)), start);
     // Copies: a setting the picture does not show.
     ASSERT_TRUE(typeText(item(1021), u"3"));
     leaveEdit(1021);
     ASSERT_EQ(value(setting::copiesAsked), 3);
-    EXPECT_EQ(invalidationCount(item(kPreview)), start);
+    EXPECT_EQ(invalidationCount(item(kPreviewControl)), start);
     change(setting::pagesPerSheet, 4);
-    EXPECT_EQ(invalidationCount(item(kPreview)), start + 1);
+    EXPECT_EQ(invalidationCount(item(kPreviewControl)), start + 1);
     EXPECT_EQ(preview().values().pages, 4);
 }
 

@@ -296,7 +296,7 @@ TEST(LayoutRuleTables, BinsRefuseHeavyTypesAndLargeSizesAboveTheStandardBins) {
     EXPECT_FALSE(GOutputBinConstraint::typeRefused(3, "Plain"));
 }
 
-INT_PTR showAsIs(HWND, UINT, WPARAM, LPARAM) {
+INT_PTR showLayoutAsIs(HWND, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
@@ -308,7 +308,7 @@ protected:
         RulesTest::SetUp();
         fModule = loadDataModule(std::string(kRulesDataDir) + "/finishing_controls.rc");
         ASSERT_NE(fModule, nullptr);
-        fWindow = CreateDialogParamW(fModule, MAKEINTRESOURCEW(3000), nullptr, showAsIs, 0);
+        fWindow = CreateDialogParamW(fModule, MAKEINTRESOURCEW(3000), nullptr, showLayoutAsIs, 0);
         ASSERT_NE(fWindow, nullptr);
         fPage = std::make_unique<GPropertyPage>(&fEntry, resourceModule(), 3000, fContext.get(), 0, 300);
         fPage->setWindow(fWindow);

@@ -13,16 +13,12 @@ namespace {
 // The test page's picture (12 x 8): white around a red block from (3, 2) to
 // (9, 6) with a white hole at (5, 3) that the white around it does not
 // reach. Its mask shows the screen on the left half (x < 6).
-constexpr WORD kPicture = 20;
+constexpr WORD kBitmapPicture = 20;
 constexpr WORD kMask = 21;
 constexpr LONG kWidth = 12, kHeight = 8;
 constexpr COLORREF kScreen = RGB(0, 160, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
-
-INT_PTR quietProc(HWND, UINT message, WPARAM, LPARAM) {
-    return message == WM_INITDIALOG ? TRUE : FALSE;
-}
 
 class BitmapDrawing : public ResourceModuleTest {
 protected:
@@ -62,7 +58,7 @@ protected:
 
 TEST_F(BitmapDrawing, SizeOfAPictureOrOfNothing) {
     RECT size{9, 9, 9, 9};
-    bitmapSize(kPicture, size);
+    bitmapSize(kBitmapPicture, size);
     EXPECT_EQ(size.left, 0);
     EXPECT_EQ(size.top, 0);
     EXPECT_EQ(size.right, kWidth);
@@ -86,7 +82,7 @@ TEST_F(BitmapDrawing, PlacementPutsThePictureWhereItBelongs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.placement);
         makeArea();
-        drawBitmap(fArea, kPicture, 0, c.placement, 0);
+        drawBitmap(fArea, kBitmapPicture, 0, c.placement, 0);
         const POINT o = c.origin;
         EXPECT_EQ(pixel(o.x, o.y), kWhite);
         EXPECT_EQ(pixel(o.x + 3, o.y + 2), kRed);
@@ -105,7 +101,7 @@ TEST_F(BitmapDrawing, PlacementPutsThePictureWhereItBelongs) {
 TEST_F(BitmapDrawing, ButtonFaceKindTurnsTheTopLeftRegionIntoTheFace) {
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     ASSERT_NE(face, kWhite);
-    drawBitmap(fArea, kPicture, 0, 0, 1);
+    drawBitmap(fArea, kBitmapPicture, 0, 0, 1);
     const POINT o = centred();
     EXPECT_EQ(pixel(o.x, o.y), face);
     EXPECT_EQ(pixel(o.x + kWidth - 1, o.y + kHeight - 1), face);
@@ -116,7 +112,7 @@ TEST_F(BitmapDrawing, ButtonFaceKindTurnsTheTopLeftRegionIntoTheFace) {
 }
 
 TEST_F(BitmapDrawing, TransparentKindKeepsTheScreenUnderMaskedPixels) {
-    drawBitmap(fArea, kPicture, 0, 0, 2);
+    drawBitmap(fArea, kBitmapPicture, 0, 0, 2);
     const POINT o = centred();
     EXPECT_EQ(pixel(o.x, o.y), kScreen);
     EXPECT_EQ(pixel(o.x + kWidth - 1, o.y + kHeight - 1), kScreen);
@@ -126,7 +122,7 @@ TEST_F(BitmapDrawing, TransparentKindKeepsTheScreenUnderMaskedPixels) {
 }
 
 TEST_F(BitmapDrawing, TransparentKindWithItsOwnMask) {
-    drawBitmap(fArea, kPicture, kMask, 0, 2);
+    drawBitmap(fArea, kBitmapPicture, kMask, 0, 2);
     const POINT o = centred();
     EXPECT_EQ(pixel(o.x + 3, o.y + 2), kScreen) << "red under the mask's white shows the screen";
     EXPECT_EQ(pixel(o.x + 7, o.y + 3), kRed);
@@ -134,13 +130,13 @@ TEST_F(BitmapDrawing, TransparentKindWithItsOwnMask) {
 }
 
 TEST_F(BitmapDrawing, MissingPictureOrMaskDrawsNothing) {
-    for (const auto& [bitmap, mask, kind] : {std::tuple{99, 0, 0}, {99, 0, 1}, {99, 0, 2}, {kPicture, 98, 2}}) {
+    for (const auto& [bitmap, mask, kind] : {std::tuple{99, 0, 0}, {99, 0, 1}, {99, 0, 2}, {kBitmapPicture, 98, 2}}) {
         SCOPED_TRACE(::testing::Message() << bitmap << " " << mask << " " << kind);
         drawBitmap(fArea, static_cast<WORD>(bitmap), static_cast<WORD>(mask), 0, kind);
         for (const POINT p : {POINT{0, 0}, centred(), POINT{fClient.right - 1, fClient.bottom - 1}})
             EXPECT_EQ(pixel(p.x, p.y), kScreen);
     }
-    drawBitmap(nullptr, kPicture, 0, 0, 0);
+    drawBitmap(nullptr, kBitmapPicture, 0, 0, 0);
 }
 
 }  // namespace

@@ -13,10 +13,6 @@ namespace {
 
 // Dialog 502: 301 a list of several selections, 302 a list of one, 303 a
 // combo box.
-INT_PTR quietProc(HWND, UINT message, WPARAM, LPARAM) {
-    return message == WM_INITDIALOG ? TRUE : FALSE;
-}
-
 class ControlRecords : public ResourceModuleTest {
 protected:
     void SetUp() override {

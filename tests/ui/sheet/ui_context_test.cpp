@@ -29,9 +29,9 @@ struct Trace {
     std::string seen;
 };
 
-class RecordingRule : public GConstraint {
+class RecordingContextRule : public GConstraint {
 public:
-    RecordingRule(GUIContext* context, std::string name, Trace& trace, Action action)
+    RecordingContextRule(GUIContext* context, std::string name, Trace& trace, Action action)
         : GConstraint(context), fName(std::move(name)), fTrace(trace), fAction(std::move(action)) {}
 
     void reset() override {
@@ -104,7 +104,7 @@ TEST_F(ContextLoopTest, RunsRulesUntilNothingChangesAtMostOneHundredAndOnePasses
         Trace trace;
         for (size_t i = 0; i < loop.rules.size(); ++i)
             fContext->addConstraint(
-                new RecordingRule(fContext.get(), "r" + std::to_string(i + 1), trace, loop.rules[i]));
+                new RecordingContextRule(fContext.get(), "r" + std::to_string(i + 1), trace, loop.rules[i]));
         for (const auto& [id, value] : loop.writes)
             ASSERT_EQ(fContext->settingsView().setValue(id, value), 1);
         fContext->propagate(loop.initial);
@@ -122,8 +122,8 @@ TEST_F(ContextLoopTest, RunsRulesUntilNothingChangesAtMostOneHundredAndOnePasses
 
 TEST_F(ContextLoopTest, IdsOfTheLastPassAtTheLimitStayChanged) {
     Trace trace;
-    fContext->addConstraint(new RecordingRule(fContext.get(), "r1", trace, flipWhen(kX, kY)));
-    fContext->addConstraint(new RecordingRule(fContext.get(), "r2", trace, flipWhen(kY, kX)));
+    fContext->addConstraint(new RecordingContextRule(fContext.get(), "r1", trace, flipWhen(kX, kY)));
+    fContext->addConstraint(new RecordingContextRule(fContext.get(), "r2", trace, flipWhen(kY, kX)));
     fContext->settingsView().setValue(kX, 150);
     fContext->propagate(false);
     EXPECT_EQ(trace.passes, GUIContext::kMaxPasses);
@@ -135,7 +135,7 @@ TEST_F(ContextLoopTest, IdsOfTheLastPassAtTheLimitStayChanged) {
 
 TEST_F(ContextLoopTest, TheFirstHostNotificationRunsTheRulesOnceAndEveryOneReachesTheHost) {
     Trace trace;
-    fContext->addConstraint(new RecordingRule(fContext.get(), "r1", trace, nullptr));
+    fContext->addConstraint(new RecordingContextRule(fContext.get(), "r1", trace, nullptr));
     std::vector<UINT> messages;
     fContext->setHostCallback([&](HWND, UINT message, WPARAM, LPARAM, GUIData* record) {
         EXPECT_EQ(record, fRecord);

@@ -25,6 +25,8 @@
 #include "tests/fonts/engine_font.h"
 #include "tests/support/pcl5e_reader.h"
 #include "tests/winnt/device/render_device_nt_fixture.h"
+#include "tests/support/engine_objects.h"
+#include "tests/winnt/device/driver_text_objects.h"
 #include "winnt/device/band_surface_nt.h"
 
 #include <gtest/gtest.h>
@@ -86,29 +88,6 @@ size_t darkPixels(const SURFOBJ& surface, LONG rows) {
     return dark;
 }
 
-struct FontDeleter {
-    void operator()(FONTOBJ* pfo) const {
-        DrvDestroyFont(pfo);
-        deleteFontObject(pfo);
-    }
-};
-using Font = std::unique_ptr<FONTOBJ, FontDeleter>;
-
-struct StringDeleter {
-    void operator()(STROBJ* pstro) const { deleteStringObject(pstro); }
-};
-using String = std::unique_ptr<STROBJ, StringDeleter>;
-
-struct BrushDeleter {
-    void operator()(BRUSHOBJ* pbo) const { EngDeleteBrush(pbo); }
-};
-using Brush = std::unique_ptr<BRUSHOBJ, BrushDeleter>;
-
-struct ClipDeleter {
-    void operator()(CLIPOBJ* pco) const { EngDeleteClip(pco); }
-};
-using Clip = std::unique_ptr<CLIPOBJ, ClipDeleter>;
-
 class BandFlow : public RenderDeviceNTTest {
 protected:
     /// A job in `mode` at `bits` a pixel (1, 8 or 24), its writer replaced
@@ -163,7 +142,7 @@ protected:
 
     BandCatcher* fCatcher = nullptr;
     DWORD fJob = 0;
-    Brush fBlack{EngCreateSolidBrush(0)};
+    EngineBrush fBlack{EngCreateSolidBrush(0)};
 };
 
 TEST_F(BandFlow, AnUndrawnBandSendsNothingAndADrawnOneIsOneImageAtItsRows) {
@@ -201,7 +180,7 @@ TEST_F(BandFlow, TextKeptAsCommandsSitsOnThePageAndLeavesTheCallersObjectsAsThey
     FontRealization realization;
     realization.image = dejaVuSans();
     realization.emHeight = 100;
-    Font font(realizeFontObject(realization));
+    DriverFont font(realizeFontObject(realization));
     ASSERT_NE(font, nullptr);
     for (const bool given : {true, false}) {
         SCOPED_TRACE(given);
@@ -209,9 +188,9 @@ TEST_F(BandFlow, TextKeptAsCommandsSitsOnThePageAndLeavesTheCallersObjectsAsThey
         text.text = u"Band";
         text.origin = POINTL{100, 200};
         text.positionsGiven = given;
-        String string(realizeStringObject(font.get(), text));
+        DriverString string(realizeStringObject(font.get(), text));
         ASSERT_NE(string, nullptr);
-        Clip clip(EngCreateClip());
+        EngineClip clip(EngCreateClip());
         const RECTL box{50, 100, 900, 300};
         ASSERT_TRUE(EngSetClipRegion(clip.get(), &box, 1, nullptr));
         const STROBJ stringBefore = *string;
@@ -253,11 +232,11 @@ TEST_P(ScaledBandText, ScaledTextReachesBandsOfEveryDepth) {
         FontRealization realization;
         realization.image = dejaVuSans();
         realization.emHeight = 200;
-        Font font(realizeFontObject(realization));
+        DriverFont font(realizeFontObject(realization));
         StringRealization text;
         text.text = u"Scaled";
         text.origin = POINTL{400, 600};
-        String string(realizeStringObject(font.get(), text));
+        DriverString string(realizeStringObject(font.get(), text));
         size_t dark = 0;
         fCatcher->fOnRaster = [&] { dark += darkPixels(*device().bandSurface().surface(), bandHeight()); };
         EXPECT_TRUE(playBands([&](int number) {
@@ -310,12 +289,12 @@ TEST_F(BandFlow, ForcedBlackTextLeavesTheCallersBrushAsItWas) {
     FontRealization realization;
     realization.image = dejaVuSans();
     realization.emHeight = 100;
-    Font font(realizeFontObject(realization));
+    DriverFont font(realizeFontObject(realization));
     StringRealization text;
     text.text = u"Ink";
     text.origin = POINTL{100, 200};
-    String string(realizeStringObject(font.get(), text));
-    Brush grey(EngCreateSolidBrush(0x808080));
+    DriverString string(realizeStringObject(font.get(), text));
+    EngineBrush grey(EngCreateSolidBrush(0x808080));
     const ULONG before = grey->iSolidColor;
     EXPECT_TRUE(playBands([&](int number) {
         if (number == 1) {
@@ -340,13 +319,8 @@ struct PageCalls {
     PFN_DrvTextOut textOut;
 };
 
-struct PathDeleter {
-    void operator()(PATHOBJ* ppo) const { EngDeletePath(ppo); }
-};
-using Path = std::unique_ptr<PATHOBJ, PathDeleter>;
-
-Path polygon(std::initializer_list<POINTL> corners, LONG up) {
-    Path path(EngCreatePath());
+EnginePath polygon(std::initializer_list<POINTL> corners, LONG up) {
+    EnginePath path(EngCreatePath());
     bool first = true;
     for (const POINTL& corner : corners) {
         POINTFIX at{corner.x * 16, (corner.y - up) * 16};
@@ -362,7 +336,7 @@ Path polygon(std::initializer_list<POINTL> corners, LONG up) {
 
 /// A region clip of the rectangles seen from `up` rows down the page and
 /// cut to the rows [0, rows).
-Clip regionClip(std::vector<RECTL> rects, LONG up, LONG width, LONG rows) {
+EngineClip bandRegionClip(std::vector<RECTL> rects, LONG up, LONG width, LONG rows) {
     std::vector<RECTL> cut;
     for (const RECTL& r : rects) {
         const RECTL moved{std::max<LONG>(r.left, 0), std::max<LONG>(r.top - up, 0), std::min(r.right, width),
@@ -370,7 +344,7 @@ Clip regionClip(std::vector<RECTL> rects, LONG up, LONG width, LONG rows) {
         if (moved.left < moved.right && moved.top < moved.bottom)
             cut.push_back(moved);
     }
-    Clip clip(EngCreateClip());
+    EngineClip clip(EngCreateClip());
     EngSetClipRegion(clip.get(), cut.data(), static_cast<ULONG>(cut.size()), nullptr);
     if (cut.empty())
         clip.reset();
@@ -383,15 +357,15 @@ Clip regionClip(std::vector<RECTL> rects, LONG up, LONG width, LONG rows) {
 /// and which has `rows` rows (the whole page for the reference).
 void drawTestPage(const PageCalls& calls, SURFOBJ* target, LONG up, LONG width, LONG rows, FONTOBJ* font,
                   SURFOBJ* image) {
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     POINTL brushOrigin{0, -up};
     const std::vector<RECTL> whole{{0, 0, width, up + rows}};
-    if (Clip clip = regionClip(whole, up, width, rows)) {
-        const Path box = polygon({{100, 100}, {900, 100}, {900, 2500}, {100, 2500}}, up);
+    if (EngineClip clip = bandRegionClip(whole, up, width, rows)) {
+        const EnginePath box = polygon({{100, 100}, {900, 100}, {900, 2500}, {100, 2500}}, up);
         calls.fillPath(target, box.get(), clip.get(), black.get(), &brushOrigin, 0x0D0D, FP_ALTERNATEMODE);
-        const Path star = polygon({{1500, 1800}, {2300, 4700}, {1000, 2900}, {2600, 2900}, {1300, 4700}}, up);
+        const EnginePath star = polygon({{1500, 1800}, {2300, 4700}, {1000, 2900}, {2600, 2900}, {1300, 4700}}, up);
         calls.fillPath(target, star.get(), clip.get(), black.get(), &brushOrigin, 0x0D0D, FP_WINDINGMODE);
-        Path line(EngCreatePath());
+        EnginePath line(EngCreatePath());
         POINTFIX end{3000 * 16, (4500 - up) * 16};
         PATHOBJ_bMoveTo(line.get(), POINTFIX{50 * 16, (3000 - up) * 16});
         PATHOBJ_bPolyLineTo(line.get(), &end, 1);
@@ -411,14 +385,14 @@ void drawTestPage(const PageCalls& calls, SURFOBJ* target, LONG up, LONG width, 
         StringRealization text;
         text.text = u"Bands of text";
         text.origin = POINTL{300, 2195 - up};
-        String string(realizeStringObject(font, text));
+        DriverString string(realizeStringObject(font, text));
         calls.textOut(target, string.get(), font, clip.get(), nullptr, nullptr, black.get(), nullptr, &text.origin,
                       0x0D0D);
     }
     const std::vector<RECTL> stairs{{2000, 4300, 3000, 4400}, {2200, 4400, 3500, 4500}, {2400, 4500, 3800, 4800}};
-    if (Clip clip = regionClip(stairs, up, width, rows)) {
+    if (EngineClip clip = bandRegionClip(stairs, up, width, rows)) {
         BrushRealizer realizer{DrvRealizeBrush, target};
-        Brush hatch(EngCreateHatchBrush(realizer, HS_DIAGCROSS, 0, 1));
+        EngineBrush hatch(EngCreateHatchBrush(realizer, HS_DIAGCROSS, 0, 1));
         calls.paint(target, clip.get(), hatch.get(), &brushOrigin, 0x0D0D);
     }
 }
@@ -454,7 +428,7 @@ TEST_F(BandPixels, TheBandedPageReadsBackAsTheEngineDrawsItAlone) {
     FontRealization realization;
     realization.image = dejaVuSans();
     realization.emHeight = 120;
-    Font font(realizeFontObject(realization));
+    DriverFont font(realizeFontObject(realization));
     const SIZEL page = surface()->sizlBitmap;
 
     // The reference: the engine alone on a one-bit bitmap of the page.
@@ -521,7 +495,7 @@ TEST_F(BandFlow, ALongJobHoldsOneBandBitmapAndNoMoreMemoryThanItsThirdPage) {
         POINTL origin{};
         ASSERT_TRUE(DrvStartBanding(surface(), &origin));
         const RECTL corner{100, 100, 300, 300};
-        Clip clip(EngCreateClip());
+        EngineClip clip(EngCreateClip());
         EngSetClipRegion(clip.get(), &corner, 1, nullptr);
         for (int band = 1; origin.y != -1; ++band) {
             if (band == 1)
@@ -571,9 +545,9 @@ TEST_F(BandFlow, RandomPathsClipsAndRasterOperationsStayInsideTheBand) {
                     const LONG x = coordinate(page.cx), y = coordinate(page.cy);
                     r = RECTL{x, y, x + static_cast<LONG>(random() % 3000), y + static_cast<LONG>(random() % 3000)};
                 }
-                Clip clip(EngCreateClip());
+                EngineClip clip(EngCreateClip());
                 EngSetClipRegion(clip.get(), rects.data(), static_cast<ULONG>(rects.size()), nullptr);
-                Path path(EngCreatePath());
+                EnginePath path(EngCreatePath());
                 PATHOBJ_bMoveTo(path.get(), POINTFIX{coordinate(page.cx) * 16, coordinate(page.cy) * 16});
                 for (int i = static_cast<int>(random() % 6); i >= 0; --i) {
                     POINTFIX points[3];
@@ -621,7 +595,7 @@ TEST_F(BandFlow, WithoutABandBitmapEveryDrawingAnswersTrueAndNothingIsSent) {
     ASSERT_TRUE(DrvStartBanding(surface(), &origin));
     // As when the engine refuses the bitmap: the band has none.
     device().bandSurface().freeBitmap();
-    Path box = polygon({{10, 10}, {500, 10}, {500, 500}}, 0);
+    EnginePath box = polygon({{10, 10}, {500, 10}, {500, 500}}, 0);
     RECTL target{0, 0, 100, 100};
     EXPECT_TRUE(DrvFillPath(surface(), box.get(), nullptr, fBlack.get(), nullptr, 0x0D0D, FP_ALTERNATEMODE));
     EXPECT_TRUE(DrvPaint(surface(), nullptr, fBlack.get(), nullptr, 0x0D0D));

@@ -37,9 +37,9 @@ namespace {
 using Bytes = std::vector<BYTE>;
 
 /// Stands in for the writer: keeps every raster and rectangle graphic.
-class GraphicCatcher : public RecordingStage {
+class BlitCatcher : public RecordingStage {
 public:
-    explicit GraphicCatcher(DWORD id) : RecordingStage(id) {}
+    explicit BlitCatcher(DWORD id) : RecordingStage(id) {}
     WORD handleRasterGraphic(GRasterGraphic* graphic) override { return keep(graphic); }
     WORD handleRectangleGraphic(GRectangleGraphic* graphic) override { return keep(graphic); }
     GScaleFactors pageScale(GState*, GState*, LONG, LONG*) override { return fScale; }
@@ -95,7 +95,7 @@ protected:
     void begin(GScaleFactors scale = {}) {
         ASSERT_TRUE(ready(fMain));
         ASSERT_NE(writerId(device()), 0u);
-        fCatcher = new GraphicCatcher(writerId(device()));
+        fCatcher = new BlitCatcher(writerId(device()));
         fCatcher->fScale = scale;
         replaceWriter(device(), fCatcher);
         ASSERT_TRUE(startJobPage(fJob));
@@ -121,7 +121,7 @@ protected:
     /// The last image that reached the writer.
     GBitmap lastImage() { return raster(drawn() - 1)->bitmap(); }
 
-    GraphicCatcher* fCatcher = nullptr;
+    BlitCatcher* fCatcher = nullptr;
     DWORD fJob = 0;
 };
 

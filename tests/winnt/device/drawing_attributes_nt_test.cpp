@@ -15,6 +15,7 @@
 #include "graphics/rgb_color.h"
 #include "platform/gdi/surfaces.h"
 #include "raster/palette_table.h"
+#include "tests/support/engine_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,6 @@ long colourOf(GPaint* paint) {
     return rgb.red() << 16 | rgb.green() << 8 | rgb.blue();
 }
 
-struct BrushDeleter {
-    void operator()(BRUSHOBJ* pbo) const { EngDeleteBrush(pbo); }
-};
-using Brush = std::unique_ptr<BRUSHOBJ, BrushDeleter>;
-
 BOOL realize(BRUSHOBJ* pbo, SURFOBJ*, SURFOBJ* pattern, SURFOBJ*, XLATEOBJ* xlate, ULONG hatch) {
     return fillRealizedBrush(pbo, pattern, xlate, hatch);
 }
@@ -55,7 +51,7 @@ std::vector<BYTE> bitsOf(const GBitmap& bitmap) {
 }
 
 TEST(FillPaint, SolidColoursAreRedGreenBlueWords) {
-    Brush red(EngCreateSolidBrush(0x00FF0000));
+    EngineBrush red(EngCreateSolidBrush(0x00FF0000));
     std::unique_ptr<GPaint> paint(fillPaint(red.get()));
     EXPECT_EQ(colourOf(paint.get()), 0xFF0000);
     EXPECT_EQ(fillPaint(nullptr), nullptr);
@@ -72,7 +68,7 @@ TEST(FillPaint, HatchStylesBecomeTheirPatternsWithCrossAndDiagonalCrossSwapped) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
-        Brush hatch(EngCreateHatchBrush(kRealizer, c.style, 0x000000FF, 0x00FFFFFF));
+        EngineBrush hatch(EngCreateHatchBrush(kRealizer, c.style, 0x000000FF, 0x00FFFFFF));
         std::unique_ptr<GPaint> paint(fillPaint(hatch.get()));
         auto* raster = as<GRasterPaint>(paint.get());
         ASSERT_NE(raster, nullptr);
@@ -127,7 +123,7 @@ struct PatternSurface {
 
 TEST(FillPaint, APatternBrushBecomesItsBitmapWithThePalette) {
     const PatternSurface pattern({0x81, 0x42, 0x24, 0x18});
-    Brush brush(EngCreatePatternBrush(kRealizer, pattern.surface, 0x00FF0000, 0x0000FF00));
+    EngineBrush brush(EngCreatePatternBrush(kRealizer, pattern.surface, 0x00FF0000, 0x0000FF00));
     std::unique_ptr<GPaint> paint(fillPaint(brush.get()));
     auto* raster = as<GRasterPaint>(paint.get());
     ASSERT_NE(raster, nullptr);
@@ -147,13 +143,13 @@ TEST(FillPaint, APatternBrushBecomesItsBitmapWithThePalette) {
 
 TEST(FillPaint, APatternOfAnUndescribedFormatOrShortBitsGivesNoPaint) {
     const PatternSurface wide({0x81, 0x42}, BMF_32BPP);
-    Brush brush(EngCreatePatternBrush(kRealizer, wide.surface, 0, 1));
+    EngineBrush brush(EngCreatePatternBrush(kRealizer, wide.surface, 0, 1));
     EXPECT_EQ(fillPaint(brush.get()), nullptr);
 
     const PatternSurface shortBits({0x81, 0x42, 0x24, 0x18});
     SURFOBJ truncated = *shortBits.surface;
     truncated.cjBits = 3;
-    Brush cut(EngCreatePatternBrush(kRealizer, &truncated, 0, 1));
+    EngineBrush cut(EngCreatePatternBrush(kRealizer, &truncated, 0, 1));
     std::unique_ptr<GPaint> paint(fillPaint(cut.get()));
     ASSERT_NE(as<GRasterPaint>(paint.get()), nullptr);
     GBitmap* bitmap = as<GRasterPaint>(paint.get())->bitmap();
@@ -165,13 +161,13 @@ TEST(FillPaint, APatternOfAnUndescribedFormatOrShortBitsGivesNoPaint) {
 
     SURFOBJ noBits = *shortBits.surface;
     noBits.pvBits = nullptr;
-    Brush none(EngCreatePatternBrush(kRealizer, &noBits, 0, 1));
+    EngineBrush none(EngCreatePatternBrush(kRealizer, &noBits, 0, 1));
     EXPECT_EQ(fillPaint(none.get()), nullptr);
 }
 
 TEST(FillBrush, ForcedColourTextBlackAndMissingPaints) {
-    Brush grey(EngCreateSolidBrush(0x00808080));
-    Brush white(EngCreateSolidBrush(0x00FFFFFF));
+    EngineBrush grey(EngCreateSolidBrush(0x00808080));
+    EngineBrush white(EngCreateSolidBrush(0x00FFFFFF));
     GDrawingContext plain;
     std::unique_ptr<GBrush> solid(makeFillBrush(plain, grey.get(), nullptr, 0));
     EXPECT_EQ(colourOf(solid->paint()), 0x808080);
@@ -250,7 +246,7 @@ TEST(MakePen, WidthsDashesAndOffsetsOfEachKindOfLine) {
     };
     GDrawingContext context;
     context.xResolution = context.yResolution = 600;
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     for (const PenCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<FLOAT_LONG> style = c.style;
@@ -276,10 +272,10 @@ TEST(MakePen, NoBrushNoPaintOrAStyleCountWithoutArray) {
     GDrawingContext context;
     std::unique_ptr<GPen> none(makePen(context, nullptr, nullptr, 0, nullptr, nullptr));
     EXPECT_NE(as<GNoPen>(none.get()), nullptr);
-    Brush unrealizable(EngCreateHatchBrush(BrushRealizer{nullptr, nullptr}, HS_CROSS, 0, 1));
+    EngineBrush unrealizable(EngCreateHatchBrush(BrushRealizer{nullptr, nullptr}, HS_CROSS, 0, 1));
     std::unique_ptr<GPen> unpainted(makePen(context, unrealizable.get(), nullptr, 0, nullptr, nullptr));
     EXPECT_NE(as<GNoPen>(unpainted.get()), nullptr);
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     LINEATTRS line{};
     line.fl = LA_STYLED;
     line.cstyle = 4;
@@ -320,17 +316,6 @@ TEST(LineEnds, JointsAndCapsOfEachKind) {
     EXPECT_EQ(makeCap(nullptr), nullptr);
 }
 
-struct ClipDeleter {
-    void operator()(CLIPOBJ* pco) const { EngDeleteClip(pco); }
-};
-using Clip = std::unique_ptr<CLIPOBJ, ClipDeleter>;
-
-Clip regionClip(const std::vector<RECTL>& rects) {
-    Clip clip(EngCreateClip());
-    EngSetClipRegion(clip.get(), rects.data(), static_cast<ULONG>(rects.size()), nullptr);
-    return clip;
-}
-
 std::vector<RECTL> bands(LONG count) {
     std::vector<RECTL> rects;
     for (LONG i = 0; i < count; ++i)
@@ -346,7 +331,7 @@ TEST(MakeClip, EachComplexityGivesItsClip) {
     EXPECT_NE(as<GClipToPage>(std::unique_ptr<GClip>(makeClip(pcl, nullptr)).get()), nullptr);
     EXPECT_NE(as<GClipToPage>(std::unique_ptr<GClip>(makeClip(pcl, regionClip({}).get())).get()), nullptr);
 
-    Clip inverted(EngCreateClip());
+    EngineClip inverted(EngCreateClip());
     inverted->iDComplexity = DC_RECT;
     inverted->rclBounds = RECTL{50, 70000, 10, -70000};
     std::unique_ptr<GClip> rect(makeClip(pcl, inverted.get()));
@@ -355,7 +340,7 @@ TEST(MakeClip, EachComplexityGivesItsClip) {
     GRect r;
     EXPECT_EQ(one->rectangleAt(0, r), (GRect{10, -32768, 50, 32767}));
 
-    const Clip many = regionClip(bands(101));
+    const EngineClip many = regionClip(bands(101));
     std::unique_ptr<GClip> list(makeClip(pcl, many.get()));
     ASSERT_NE(as<GClipToRectangle>(list.get()), nullptr);
     EXPECT_EQ(as<GClipToRectangle>(list.get())->rectangleCount(), 101u);
@@ -365,7 +350,7 @@ TEST(MakeClip, EachComplexityGivesItsClip) {
     ASSERT_NE(as<GClipToPath>(path.get()), nullptr);
     EXPECT_NE(as<GClipToPath>(path.get())->path(), nullptr);
 
-    const Clip hundred = regionClip(bands(100));
+    const EngineClip hundred = regionClip(bands(100));
     std::unique_ptr<GClip> limited(makeClip(complexTaker, hundred.get()));
     ASSERT_NE(as<GClipToRectangle>(limited.get()), nullptr);
     EXPECT_EQ(as<GClipToRectangle>(limited.get())->rectangleCount(), 100u);
@@ -380,7 +365,7 @@ TEST(MakeClip, TheApplicationsClipPathWins) {
     GClipToPath applied(new GPathGraphic(nullptr, 0), 1, 0, 177);
     GDrawingContext context;
     context.applicationClip = &applied;
-    const Clip stairs = regionClip(bands(3));
+    const EngineClip stairs = regionClip(bands(3));
     for (CLIPOBJ* clip : {static_cast<CLIPOBJ*>(nullptr), stairs.get()}) {
         std::unique_ptr<GClip> made(makeClip(context, clip));
         ASSERT_NE(as<GClipToPath>(made.get()), nullptr);
@@ -390,7 +375,7 @@ TEST(MakeClip, TheApplicationsClipPathWins) {
 }
 
 TEST(MakeClip, AClipWithoutOutlineGivesNoPath) {
-    Clip empty(EngCreateClip());
+    EngineClip empty(EngCreateClip());
     EXPECT_EQ(clipFromPath(empty.get()), nullptr);
     EXPECT_EQ(clipFromPath(nullptr), nullptr);
 }

@@ -4,6 +4,7 @@
 // that reach the PJL header, the colour forcing around a watermark and the
 // PostScript escapes.
 #include "tests/winnt/device/escape_fixture.h"
+#include "tests/support/engine_objects.h"
 
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/setting_ids.h"
@@ -374,13 +375,9 @@ TEST_F(Pcl5eEscapes, AResetBetweenPagesKeepsTheJobStrings) {
 
 // ---- colour forcing ----
 
-struct BrushDeleter {
-    void operator()(BRUSHOBJ* brush) const { EngDeleteBrush(brush); }
-};
-
 /// Whether a solid fill drawn now is the forced colour's dither pattern.
 bool fillsWithPattern(GRenderDeviceNT& device) {
-    std::unique_ptr<BRUSHOBJ, BrushDeleter> blue(EngCreateSolidBrush(0x000000FF));
+    EngineBrush blue(EngCreateSolidBrush(0x000000FF));
     const std::unique_ptr<GGraphicBundle> bundle =
         device.buildDrawingBundle(nullptr, blue.get(), nullptr, nullptr, nullptr, nullptr, 0x0D0D);
     auto* brush = bundle ? dynamic_cast<GBrush*>(bundle->brush()) : nullptr;

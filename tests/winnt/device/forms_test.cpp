@@ -26,7 +26,7 @@ constexpr ULONG kRemove = 20556;
 constexpr ULONG kCapabilities = 20557;
 constexpr ULONG kPostScriptPassThrough = 4115;
 
-std::vector<BYTE> formRecord(const std::string& name, WORD intent = 1, std::array<SHORT, 4> box = {0, 0, 200, 100}) {
+std::vector<BYTE> formsRecord(const std::string& name, WORD intent = 1, std::array<SHORT, 4> box = {0, 0, 200, 100}) {
     std::vector<BYTE> record(48, 0);
     record[0] = 76;
     std::copy(name.begin(), name.end(), record.begin() + 4);
@@ -69,23 +69,23 @@ protected:
 
     /// Defines `name` and ends it, answering the name the device gave it.
     std::string defineAndEnd(const std::string& name) {
-        EXPECT_EQ(escape(kDefine, formRecord(name)), 1u);
+        EXPECT_EQ(escape(kDefine, formsRecord(name)), 1u);
         std::vector<BYTE> out;
-        EXPECT_EQ(escape(kEnd, formRecord(name), 48, &out), 1u);
+        EXPECT_EQ(escape(kEnd, formsRecord(name), 48, &out), 1u);
         return nameIn(out);
     }
 };
 
 TEST_F(Forms, DefineContentEndPlaceAndRemoveSendTheirPostScript) {
-    EXPECT_EQ(escape(kDefine, formRecord("Logo", 2, {0, -5, 200, 100})), 1u);
+    EXPECT_EQ(escape(kDefine, formsRecord("Logo", 2, {0, -5, 200, 100})), 1u);
     EXPECT_EQ(escape(kPostScriptPassThrough, counted("0 0 moveto\n")), 11u);
     std::vector<BYTE> out;
-    EXPECT_EQ(escape(kEnd, formRecord("Logo"), 48, &out), 1u);
+    EXPECT_EQ(escape(kEnd, formsRecord("Logo"), 48, &out), 1u);
     EXPECT_EQ(nameIn(out), "Logo");
     EXPECT_EQ(out[0], 76);
     EXPECT_EQ(out[36] | out[37] << 8, 0x0600);
     EXPECT_EQ(escape(kPlace, placement("Logo", {1, 0, 0, 1, 100.5F, -20})), 1u);
-    EXPECT_EQ(escape(kRemove, formRecord("Logo")), 1u);
+    EXPECT_EQ(escape(kRemove, formsRecord("Logo")), 1u);
     const std::vector<std::string> texts = {
         diskFormDefinition("Logo", 2, "0 -5 200 100 "),
         "0 0 moveto\n",
@@ -103,7 +103,7 @@ TEST_F(Forms, DefineContentEndPlaceAndRemoveSendTheirPostScript) {
 }
 
 TEST_F(Forms, AnIntentOutsideOneToThreeIsZero) {
-    EXPECT_EQ(escape(kDefine, formRecord("Seal", 9)), 1u);
+    EXPECT_EQ(escape(kDefine, formsRecord("Seal", 9)), 1u);
     ASSERT_FALSE(fRecorder->fBytes.empty());
     EXPECT_EQ(fRecorder->fBytes[0], diskFormDefinition("Seal", 0, "0 0 200 100 "));
 }
@@ -148,11 +148,11 @@ std::vector<std::string> givenUp(const std::string& name) {
 // the second refused.
 TEST_F(Forms, NothingIsPlacedOrDefinedWhileAFormIsOpen) {
     EXPECT_EQ(defineAndEnd("Back"), "Back");
-    EXPECT_EQ(escape(kDefine, formRecord("Logo")), 1u);
+    EXPECT_EQ(escape(kDefine, formsRecord("Logo")), 1u);
     const size_t sent = fRecorder->fBytes.size();
     EXPECT_EQ(escape(kPlace, placement("Back", {1, 0, 0, 1, 0, 0})), 0u);
     EXPECT_EQ(fRecorder->fBytes.size(), sent);
-    EXPECT_EQ(escape(kDefine, formRecord("Other")), 0u);
+    EXPECT_EQ(escape(kDefine, formsRecord("Other")), 0u);
     EXPECT_EQ(std::vector<std::string>(fRecorder->fBytes.begin() + long(sent), fRecorder->fBytes.end()),
               givenUp("Logo"));
     EXPECT_FALSE(device().formTable().contains("Logo"));
@@ -163,10 +163,10 @@ TEST_F(Forms, NothingIsPlacedOrDefinedWhileAFormIsOpen) {
 // Without the end marker the printer stored every later page into the
 // form's file.
 TEST_F(Forms, EndingUnderAnotherNameDiscardsTheFormAndClosesIt) {
-    EXPECT_EQ(escape(kDefine, formRecord("Logo")), 1u);
+    EXPECT_EQ(escape(kDefine, formsRecord("Logo")), 1u);
     fRecorder->fBytes.clear();
     std::vector<BYTE> out;
-    EXPECT_EQ(escape(kEnd, formRecord("Lego"), 48, &out), 0u);
+    EXPECT_EQ(escape(kEnd, formsRecord("Lego"), 48, &out), 0u);
     EXPECT_EQ(out, std::vector<BYTE>(48, 0xEE));
     EXPECT_EQ(fRecorder->fBytes, givenUp("Logo"));
     EXPECT_EQ(device().formTable().count(), 0u);
@@ -194,7 +194,7 @@ TEST_F(Forms, AFormLeftOpenIsGivenUpBeforeThePageOrTheDocumentEnds) {
         if (c.pageEndedBefore) {
             ASSERT_TRUE(device().sendPage());
         }
-        ASSERT_EQ(escape(kDefine, formRecord("Logo")), 1u);
+        ASSERT_EQ(escape(kDefine, formsRecord("Logo")), 1u);
         fRecorder->fLog.clear();
         fRecorder->fBytes.clear();
         if (c.pageEndedAfter) {
@@ -223,7 +223,7 @@ TEST_F(Forms, ANameThatHashesLikeADefinedOneIsNotThatForm) {
     }
     EXPECT_EQ(defineAndEnd(first), first);
     EXPECT_EQ(escape(kPlace, placement(twin, {1, 0, 0, 1, 0, 0})), 0u);
-    EXPECT_EQ(escape(kRemove, formRecord(twin)), 0u);
+    EXPECT_EQ(escape(kRemove, formsRecord(twin)), 0u);
     EXPECT_EQ(device().formTable().count(), 1u);
 }
 
@@ -256,9 +256,9 @@ TEST_F(FormsWithoutCapabilities, AMaskOfZeroLeavesFormsUnavailableFromTheFirstCa
     setCapabilities(750, {12});
     startJob();
     EXPECT_EQ(device().formsAvailable(), 0);
-    EXPECT_EQ(escape(kDefine, formRecord("Logo")), 0u);
+    EXPECT_EQ(escape(kDefine, formsRecord("Logo")), 0u);
     setCapabilities(750, {0, 1});
-    EXPECT_EQ(escape(kDefine, formRecord("Logo")), 0u) << "the mask is the job's";
+    EXPECT_EQ(escape(kDefine, formsRecord("Logo")), 0u) << "the mask is the job's";
     endJob();
     startJob();
     EXPECT_EQ(device().formsAvailable(), 0) << "capability 0: no disk for forms";
@@ -301,14 +301,14 @@ TEST(FormNumbers, AreSignIntegerAndFourTruncatedDecimals) {
 class FormsInGhostscript : public Forms {};
 
 TEST_F(FormsInGhostscript, AFormPlacedTwiceInksBothPlacesAndItsFileIsDeleted) {
-    ASSERT_EQ(escape(kDefine, formRecord("Box", 1, {0, 0, 100, 100})), 1u);
+    ASSERT_EQ(escape(kDefine, formsRecord("Box", 1, {0, 0, 100, 100})), 1u);
     const std::string square = "0 0 moveto 100 0 lineto 100 100 lineto 0 100 lineto closepath fill\n";
     ASSERT_EQ(escape(kPostScriptPassThrough, counted(square)), square.size());
     std::vector<BYTE> out;
-    ASSERT_EQ(escape(kEnd, formRecord("Box"), 48, &out), 1u);
+    ASSERT_EQ(escape(kEnd, formsRecord("Box"), 48, &out), 1u);
     ASSERT_EQ(escape(kPlace, placement("Box", {1, 0, 0, 1, 50, 600})), 1u);
     ASSERT_EQ(escape(kPlace, placement("Box", {1, 0, 0, 1, 350, 100})), 1u);
-    ASSERT_EQ(escape(kRemove, formRecord("Box")), 1u);
+    ASSERT_EQ(escape(kRemove, formsRecord("Box")), 1u);
     const std::string check = "(%disk0%ZQ_VDP1.0/Box.ps) status {(FILE KEPT) print} {(FILE GONE) print} ifelse\n";
     ASSERT_EQ(escape(kPostScriptPassThrough, counted(check)), check.size());
     const std::string bytes = endJob();

@@ -8,6 +8,7 @@
 #include "graphics/figure_graphics.h"
 #include "graphics/graphic_bundle.h"
 #include "graphics/path_graphic.h"
+#include "tests/support/engine_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,6 @@ std::vector<GGraphic*> partsOf(const GPathGraphic& path) {
         parts.push_back(static_cast<GGraphic*>(it->current()));
     return parts;
 }
-
-struct PathDeleter {
-    void operator()(PATHOBJ* ppo) const { EngDeletePath(ppo); }
-};
-using EnginePath = std::unique_ptr<PATHOBJ, PathDeleter>;
 
 POINTFIX fx(LONG x, LONG y) {
     return POINTFIX{x * 16, y * 16};
@@ -313,17 +309,6 @@ TEST(ScaleRun, ScalesAlongTheMajorAxisAndADotStaysPut) {
         EXPECT_EQ(scaleRun(c.delta, c.index, c.major), c.expected) << c.delta << " " << c.index << " " << c.major;
 }
 
-struct ClipDeleter {
-    void operator()(CLIPOBJ* pco) const { EngDeleteClip(pco); }
-};
-using Clip = std::unique_ptr<CLIPOBJ, ClipDeleter>;
-
-Clip regionClip(const std::vector<RECTL>& rects) {
-    Clip clip(EngCreateClip());
-    EngSetClipRegion(clip.get(), rects.data(), static_cast<ULONG>(rects.size()), nullptr);
-    return clip;
-}
-
 std::vector<std::pair<LONG, LONG>> outlinePoints(GPathNT& path) {
     std::vector<std::pair<LONG, LONG>> points;
     path.enumStart();
@@ -336,7 +321,7 @@ std::vector<std::pair<LONG, LONG>> outlinePoints(GPathNT& path) {
 }
 
 TEST(StaircasePath, OutlinesAStackOfRectanglesWithItsExactCorners) {
-    const Clip clip = regionClip({{10, 10, 30, 20}, {15, 20, 40, 30}, {15, 30, 50, 40}});
+    const EngineClip clip = regionClip({{10, 10, 30, 20}, {15, 20, 40, 30}, {15, 30, 50, 40}});
     const std::unique_ptr<GPathNT> path = staircasePath(clip.get());
     ASSERT_NE(path, nullptr);
     using Points = std::vector<std::pair<LONG, LONG>>;

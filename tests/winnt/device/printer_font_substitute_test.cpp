@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr WORD kDejaVuKey = 7;
-constexpr LONG kWindowsLatin = 4;
+constexpr WORD kPrinterDejaVuKey = 7;
+constexpr LONG kPrinterWindowsLatin = 4;
 
 class PrinterFontSubstitute : public RenderDeviceNTTest {
 protected:
@@ -42,10 +42,10 @@ protected:
         GDeviceFontListComposite* lists = boundFontLists();
         ASSERT_NE(lists, nullptr);
         auto* fonts = new GDeviceFontList(900);
-        fonts->addFont(GDeviceFontDescription("DejaVu Sans", "\x1B(s1p#HEIGHTv0s0b4200T", kWindowsLatin,
-                                              {kWindowsLatin}, 400, 0, 0x20, 0, 1, 0, kDejaVuKey, 0));
-        fonts->setShortKeyMap(keyMap(kDejaVuKey, "DejaVu Sans"));
-        fonts->setLongKeyMap(keyMap(kWindowsLatin, latinCodeTable()));
+        fonts->addFont(GDeviceFontDescription("DejaVu Sans", "\x1B(s1p#HEIGHTv0s0b4200T", kPrinterWindowsLatin,
+                                              {kPrinterWindowsLatin}, 400, 0, 0x20, 0, 1, 0, kPrinterDejaVuKey, 0));
+        fonts->setShortKeyMap(keyMap(kPrinterDejaVuKey, "DejaVu Sans"));
+        fonts->setLongKeyMap(keyMap(kPrinterWindowsLatin, latinCodeTable()));
         lists->add(fonts);
         FontRealization realization;
         realization.image = dejaVuSans();
@@ -143,9 +143,9 @@ TEST_F(PrinterFontSubstitute, ADamagedCodeTableCoversNothing) {
     std::string table = latinCodeTable();
     table[2] = 40;  // twice the segments, past the table's length
     auto* fonts = new GDeviceFontList(901);
-    fonts->addFont(GDeviceFontDescription("DejaVu Sans", "\x1B(s1p#HEIGHTv0s0b4201T", kWindowsLatin,
-                                          {kWindowsLatin}, 400, 0, 0x20, 0, 1, 0, kDejaVuKey, 0));
-    fonts->setLongKeyMap(keyMap(kWindowsLatin, table));
+    fonts->addFont(GDeviceFontDescription("DejaVu Sans", "\x1B(s1p#HEIGHTv0s0b4201T", kPrinterWindowsLatin,
+                                          {kPrinterWindowsLatin}, 400, 0, 0x20, 0, 1, 0, kPrinterDejaVuKey, 0));
+    fonts->setLongKeyMap(keyMap(kPrinterWindowsLatin, table));
     // The damaged list goes first, so its font is the one that matches.
     lists->clear();
     lists->add(fonts);

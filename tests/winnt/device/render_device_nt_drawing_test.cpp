@@ -21,6 +21,7 @@
 #include "pipeline/printer.h"
 #include "platform/win32/error_codes.h"
 #include "tests/winnt/device/render_device_nt_fixture.h"
+#include "tests/support/engine_objects.h"
 #include "winnt/ddi/ddi_functions.h"
 #include "winnt/device/path_nt.h"
 
@@ -64,21 +65,6 @@ private:
     }
 };
 
-struct PathDeleter {
-    void operator()(PATHOBJ* ppo) const { EngDeletePath(ppo); }
-};
-using EnginePath = std::unique_ptr<PATHOBJ, PathDeleter>;
-
-struct ClipDeleter {
-    void operator()(CLIPOBJ* pco) const { EngDeleteClip(pco); }
-};
-using Clip = std::unique_ptr<CLIPOBJ, ClipDeleter>;
-
-struct BrushDeleter {
-    void operator()(BRUSHOBJ* pbo) const { EngDeleteBrush(pbo); }
-};
-using Brush = std::unique_ptr<BRUSHOBJ, BrushDeleter>;
-
 POINTFIX fx(LONG x, LONG y) {
     return POINTFIX{x * 16 + 8, y * 16 + 8};
 }
@@ -91,12 +77,6 @@ EnginePath polyline(std::vector<POINTFIX> points, bool closed) {
     if (closed)
         PATHOBJ_bCloseFigure(path.get());
     return path;
-}
-
-Clip regionClip(const std::vector<RECTL>& rects) {
-    Clip clip(EngCreateClip());
-    EngSetClipRegion(clip.get(), rects.data(), static_cast<ULONG>(rects.size()), nullptr);
-    return clip;
 }
 
 std::vector<GGraphic*> partsOf(const GPathGraphic& path) {
@@ -166,7 +146,7 @@ TEST_F(RenderDeviceNTDrawing, AFillCarriesItsBrushFillRuleAndRasterOperation) {
         {0, -1, 0x0D0D, 0xF0F0}, {FP_ALTERNATEMODE, 0, 0x0D0D, 0xF0F0}, {FP_WINDINGMODE, 1, 0x0706, 0x5A55},
         {FP_ALTERNATEMODE | FP_WINDINGMODE, 0, 0xFFFF, -1},
     };
-    Brush red(EngCreateSolidBrush(0x00FF0000));
+    EngineBrush red(EngCreateSolidBrush(0x00FF0000));
     const EnginePath square = polyline({fx(10, 10), fx(40, 10), fx(40, 40), fx(10, 40)}, true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
@@ -193,7 +173,7 @@ TEST_F(RenderDeviceNTDrawing, AFillCarriesItsBrushFillRuleAndRasterOperation) {
 }
 
 TEST_F(RenderDeviceNTDrawing, AStrokeCarriesItsPenJointAndCap) {
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     FLOAT_LONG style[2];
     style[0].l = 3;
     style[1].l = 1;
@@ -223,7 +203,7 @@ TEST_F(RenderDeviceNTDrawing, AStrokeCarriesItsPenJointAndCap) {
 }
 
 TEST_F(RenderDeviceNTDrawing, InsideAPathBracketGraphicsAreCollectedWithoutBundles) {
-    Brush red(EngCreateSolidBrush(0x00FF0000));
+    EngineBrush red(EngCreateSolidBrush(0x00FF0000));
     const EnginePath square = polyline({fx(10, 10), fx(40, 10), fx(40, 40), fx(10, 40)}, true);
     GPathNT path(square.get(), false);
     device().beginPath();
@@ -248,7 +228,7 @@ TEST_F(RenderDeviceNTDrawing, InsideAPathBracketGraphicsAreCollectedWithoutBundl
 // A triangle: a solid rectangle would be held back by the chain's reducing
 // filter, and reach the writer only with the next drawing.
 TEST_F(RenderDeviceNTDrawing, ARefusedGraphicFailsTheDevice) {
-    Brush red(EngCreateSolidBrush(0x00FF0000));
+    EngineBrush red(EngCreateSolidBrush(0x00FF0000));
     const EnginePath triangle = polyline({fx(10, 10), fx(40, 10), fx(10, 40)}, true);
     GPathNT path(triangle.get(), false);
     fCatcher->fRefusal = 7;
@@ -263,7 +243,7 @@ TEST_F(RenderDeviceNTDrawing, ARefusedGraphicFailsTheDevice) {
 
 TEST_F(RenderDeviceNTDrawing, OutsideAPageNothingIsDrawn) {
     ASSERT_TRUE(device().sendPage());
-    Brush red(EngCreateSolidBrush(0x00FF0000));
+    EngineBrush red(EngCreateSolidBrush(0x00FF0000));
     const EnginePath square = polyline({fx(10, 10), fx(40, 10), fx(40, 40), fx(10, 40)}, true);
     GPathNT path(square.get(), false);
     EXPECT_EQ(device().fillPath(&path, nullptr, red.get(), nullptr, 0x0D0D, 0), TRUE);
@@ -272,7 +252,7 @@ TEST_F(RenderDeviceNTDrawing, OutsideAPageNothingIsDrawn) {
 }
 
 TEST_F(RenderDeviceNTDrawing, AHatchBrushIsRealisedOnceThroughTheDriver) {
-    Brush hatch(EngCreateHatchBrush(BrushRealizer{DrvRealizeBrush, surface()}, HS_CROSS, 0, 0x00FFFFFF));
+    EngineBrush hatch(EngCreateHatchBrush(BrushRealizer{DrvRealizeBrush, surface()}, HS_CROSS, 0, 0x00FFFFFF));
     const EnginePath square = polyline({fx(10, 10), fx(40, 10), fx(40, 40), fx(10, 40)}, true);
     for (int twice = 0; twice < 2; ++twice) {
         GPathNT path(square.get(), false);
@@ -290,10 +270,10 @@ TEST_F(RenderDeviceNTDrawing, AHatchBrushIsRealisedOnceThroughTheDriver) {
 // ---- through the DDI functions, with a complex clip the writer cannot take ----
 
 TEST_F(RenderDeviceNTDrawing, ALineUnderAComplexClipKeepsItsRunsInside) {
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     LINEATTRS line{};
     line.elWidth.l = 1;
-    const Clip stairs = regionClip(kStairs);
+    const EngineClip stairs = regionClip(kStairs);
     const EnginePath across = polyline({fx(0, 25), fx(60, 25)}, false);
     ASSERT_EQ(DrvStrokePath(surface(), across.get(), stairs.get(), nullptr, black.get(), nullptr, &line, 0x0D0D), TRUE);
     ASSERT_EQ(fCatcher->fGraphics.size(), 1u);
@@ -321,8 +301,8 @@ TEST_F(RenderDeviceNTDrawing, ALineUnderAComplexClipKeepsItsRunsInside) {
 }
 
 TEST_F(RenderDeviceNTDrawing, ARectangleEitherWayRoundFillsTheRegionUnderARectangleClip) {
-    Brush red(EngCreateSolidBrush(0x00FF0000));
-    const Clip stairs = regionClip(kStairs);
+    EngineBrush red(EngCreateSolidBrush(0x00FF0000));
+    const EngineClip stairs = regionClip(kStairs);
     const EnginePath clockwise = polyline({fx(12, 12), fx(45, 12), fx(45, 35), fx(12, 35)}, true);
     const EnginePath counter = polyline({fx(45, 35), fx(45, 12), fx(12, 12), fx(12, 35)}, true);
     for (PATHOBJ* path : {clockwise.get(), counter.get()}) {
@@ -355,8 +335,8 @@ std::vector<GRect> clipRectanglesOf(const std::vector<GGraphic*>& graphics) {
 // cut to that rectangle; one the region hides altogether has nothing to
 // print and has succeeded.
 TEST_F(RenderDeviceNTDrawing, AnyOtherShapeFillsEachRectangleOfTheRegionItReaches) {
-    Brush red(EngCreateSolidBrush(0x00FF0000));
-    const Clip stairs = regionClip(kStairs);
+    EngineBrush red(EngCreateSolidBrush(0x00FF0000));
+    const EngineClip stairs = regionClip(kStairs);
     const EnginePath triangle = polyline({fx(12, 12), fx(45, 12), fx(12, 35)}, true);
     const std::vector<GRect> everyStair{{10, 10, 30, 20}, {15, 20, 40, 30}, {20, 30, 50, 40}};
     fCatcher->fGraphics.clear();
@@ -383,8 +363,8 @@ TEST_F(RenderDeviceNTDrawing, AnyOtherShapeFillsEachRectangleOfTheRegionItReache
 }
 
 TEST_F(RenderDeviceNTDrawing, APatternBlitUnderAStaircaseFillsItsOutline) {
-    Brush red(EngCreateSolidBrush(0x00FF0000));
-    const Clip stairs = regionClip(kStairs);
+    EngineBrush red(EngCreateSolidBrush(0x00FF0000));
+    const EngineClip stairs = regionClip(kStairs);
     RECTL target{0, 0, 100, 100};
     ASSERT_EQ(DrvBitBlt(surface(), nullptr, nullptr, stairs.get(), nullptr, &target, nullptr, nullptr, red.get(),
                         nullptr, 0xF0F0),
@@ -402,7 +382,7 @@ TEST_F(RenderDeviceNTDrawing, APatternBlitUnderAStaircaseFillsItsOutline) {
     EXPECT_EQ(dynamic_cast<GRasterOperation*>(bundle->rasterOperation())->rop(), 0xF0F0);
 
     fCatcher->fGraphics.clear();
-    const Clip sideBySide = regionClip({{0, 0, 10, 10}, {20, 0, 30, 10}});
+    const EngineClip sideBySide = regionClip({{0, 0, 10, 10}, {20, 0, 30, 10}});
     EXPECT_EQ(DrvBitBlt(surface(), nullptr, nullptr, sideBySide.get(), nullptr, &target, nullptr, nullptr, red.get(),
                         nullptr, 0xF0F0),
               TRUE)
@@ -421,15 +401,15 @@ TEST_F(RenderDeviceNTDrawing, APatternBlitUnderAStaircaseFillsItsOutline) {
 }
 
 TEST_F(RenderDeviceNTDrawing, PaintFillsTheRegionsOutlineUnderThePageClip) {
-    Brush red(EngCreateSolidBrush(0x00FF0000));
-    const Clip stairs = regionClip(kStairs);
+    EngineBrush red(EngCreateSolidBrush(0x00FF0000));
+    const EngineClip stairs = regionClip(kStairs);
     ASSERT_EQ(DrvPaint(surface(), stairs.get(), red.get(), nullptr, 0x0D0D), TRUE);
     ASSERT_EQ(fCatcher->fGraphics.size(), 1u);
     auto* region = dynamic_cast<GPathGraphic*>(graphic(0));
     ASSERT_NE(region, nullptr);
     EXPECT_EQ(partsOf(*region).size(), 3u);
     EXPECT_NE(dynamic_cast<GClipToPage*>(static_cast<GGraphicBundle*>(region->peekAttributes())->clip()), nullptr);
-    Clip empty(EngCreateClip());
+    EngineClip empty(EngCreateClip());
     EXPECT_EQ(DrvPaint(surface(), empty.get(), red.get(), nullptr, 0x0D0D), TRUE) << "no outline, nothing drawn";
     EXPECT_EQ(fCatcher->fGraphics.size(), 1u);
 }
@@ -476,8 +456,8 @@ TEST_F(RenderDeviceNTDrawing, ACallFromAnEarlierCallsInputsSharesItsPartsAsTheWr
     for (const DrawingInputs& call : calls) {
         SCOPED_TRACE(&call - calls);
         fCatcher->fGraphics.clear();
-        Brush brush(EngCreateSolidBrush(call.colour));
-        const Clip clip = call.clip ? regionClip(rectangles[call.clip]) : nullptr;
+        EngineBrush brush(EngCreateSolidBrush(call.colour));
+        const EngineClip clip = call.clip ? regionClip(rectangles[call.clip]) : nullptr;
         LINEATTRS line{};
         line.iEndCap = call.cap;
         line.iJoin = call.join;
@@ -536,7 +516,7 @@ TEST_F(RenderDeviceNTDrawing, ACallFromAnEarlierCallsInputsSharesItsPartsAsTheWr
 // when it comes back, in the bundle kept for it before.
 TEST_F(RenderDeviceNTDrawing, ARunOfEqualCallsSharesOneBundleAndEveryPenChangeReachesTheWriter) {
     const EnginePath shape = polyline({fx(10, 10), fx(40, 10), fx(40, 40)}, false);
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     fCatcher->fTakePens = true;
     const LONG widths[] = {3, 3, 3, 3, 7, 3, 3, 3};
     std::vector<GCountedRef> bundles;

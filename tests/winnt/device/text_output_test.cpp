@@ -26,6 +26,8 @@
 #include "platform/gdi/string_objects.h"
 #include "tests/fonts/engine_font.h"
 #include "tests/winnt/device/render_device_nt_fixture.h"
+#include "tests/support/engine_objects.h"
+#include "tests/winnt/device/driver_text_objects.h"
 #include "winnt/ddi/ddi_functions.h"
 #include "winnt/fonts/font_record_nt.h"
 
@@ -59,42 +61,24 @@ private:
     }
 };
 
-struct FontDeleter {
-    void operator()(FONTOBJ* pfo) const {
-        DrvDestroyFont(pfo);
-        deleteFontObject(pfo);
-    }
-};
-using Font = std::unique_ptr<FONTOBJ, FontDeleter>;
-
-struct StringDeleter {
-    void operator()(STROBJ* pstro) const { deleteStringObject(pstro); }
-};
-using String = std::unique_ptr<STROBJ, StringDeleter>;
-
-struct BrushDeleter {
-    void operator()(BRUSHOBJ* pbo) const { EngDeleteBrush(pbo); }
-};
-using Brush = std::unique_ptr<BRUSHOBJ, BrushDeleter>;
-
 /// DejaVu Sans at `points` at 600 dpi, turned by `shape`.
-Font dejaVu(LONG points, XFORML shape = {1, 0, 0, 1, 0, 0}, FLONG simulations = 0) {
+DriverFont dejaVu(LONG points, XFORML shape = {1, 0, 0, 1, 0, 0}, FLONG simulations = 0) {
     FontRealization realization;
     realization.image = dejaVuSans();
     realization.emHeight = points * 600 / 72;
     realization.shape = shape;
     realization.simulations = simulations;
-    return Font(realizeFontObject(realization));
+    return DriverFont(realizeFontObject(realization));
 }
 
-String layOut(FONTOBJ* font, std::u16string text, bool positionsGiven = true, POINTL origin = {100, 200}) {
+DriverString layOut(FONTOBJ* font, std::u16string text, bool positionsGiven = true, POINTL origin = {100, 200}) {
     StringRealization realization;
     realization.text = std::move(text);
     realization.origin = origin;
     realization.accel = SO_FLAG_DEFAULT_PLACEMENT | SO_HORIZONTAL;
     realization.positionsGiven = positionsGiven;
     realization.batch = 3;
-    return String(realizeStringObject(font, realization));
+    return DriverString(realizeStringObject(font, realization));
 }
 
 /// Where each character of a string graphic stands.
@@ -136,16 +120,16 @@ protected:
     TextCatcher* fCatcher = nullptr;
     std::unique_ptr<MPersistent> fWriter;  // the model's writer, kept for the font questions
     DWORD fJob = 0;
-    Brush fBlack{EngCreateSolidBrush(0)};
-    Brush fWhite{EngCreateSolidBrush(0xFFFFFF)};
+    EngineBrush fBlack{EngCreateSolidBrush(0)};
+    EngineBrush fWhite{EngCreateSolidBrush(0xFFFFFF)};
 };
 
 }  // namespace
 
 TEST_F(TextOutput, OpaqueRectangleStringAndUnderlinesGoOutInOrder) {
-    Font font = dejaVu(12);
+    DriverFont font = dejaVu(12);
     ASSERT_NE(font, nullptr);
-    String string = layOut(font.get(), u"Hello");
+    DriverString string = layOut(font.get(), u"Hello");
     ASSERT_NE(string, nullptr);
     RECTL opaque{150, 120, 90, 220};
     RECTL extra[] = {{100, 205, 180, 208}, {100, 180, 180, 182}, {0, 0, 0, 0}};
@@ -172,10 +156,10 @@ TEST_F(TextOutput, OpaqueRectangleStringAndUnderlinesGoOutInOrder) {
 }
 
 TEST_F(TextOutput, EnumeratedPositionsEqualGivenOnes) {
-    Font font = dejaVu(12);
+    DriverFont font = dejaVu(12);
     std::vector<std::vector<GPoint>> runs;
     for (bool given : {true, false}) {
-        String string = layOut(font.get(), u"Typewriter AV", given);
+        DriverString string = layOut(font.get(), u"Typewriter AV", given);
         ASSERT_NE(string, nullptr);
         EXPECT_EQ(string->pgp != nullptr, given);
         ASSERT_EQ(device().textOut(string.get(), font.get(), nullptr, nullptr, nullptr, fBlack.get(), nullptr,
@@ -191,12 +175,12 @@ TEST_F(TextOutput, EnumeratedPositionsEqualGivenOnes) {
 }
 
 TEST_F(TextOutput, GlyphIndexTextCarriesTheGlyphHandlesAndUnicodeTextItsCharacters) {
-    Font font = dejaVu(12);
-    String unicode = layOut(font.get(), u"Aé");
+    DriverFont font = dejaVu(12);
+    DriverString unicode = layOut(font.get(), u"Aé");
     StringRealization indices;
     indices.text = u"Aé";
     indices.accel = SO_FLAG_DEFAULT_PLACEMENT | SO_HORIZONTAL | SO_GLYPHINDEX_TEXTOUT;
-    String glyphs(realizeStringObject(font.get(), indices));
+    DriverString glyphs(realizeStringObject(font.get(), indices));
     for (STROBJ* string : {unicode.get(), glyphs.get()})
         ASSERT_EQ(device().textOut(string, font.get(), nullptr, nullptr, nullptr, fBlack.get(), nullptr, nullptr,
                                    0x0D0D),
@@ -210,8 +194,8 @@ TEST_F(TextOutput, GlyphIndexTextCarriesTheGlyphHandlesAndUnicodeTextItsCharacte
 }
 
 TEST_F(TextOutput, AFixedCharacterIncrementSpacesEveryGlyph) {
-    Font font = dejaVu(12);
-    String string = layOut(font.get(), u"iiii");
+    DriverFont font = dejaVu(12);
+    DriverString string = layOut(font.get(), u"iiii");
     string->ulCharInc = 60;
     ASSERT_EQ(device().textOut(string.get(), font.get(), nullptr, nullptr, nullptr, fBlack.get(), nullptr, nullptr,
                                0x0D0D),
@@ -222,9 +206,9 @@ TEST_F(TextOutput, AFixedCharacterIncrementSpacesEveryGlyph) {
 }
 
 TEST_F(TextOutput, ASecondCallFindsTheFontInTheDictionaryAndDestroyingTheFontFreesIt) {
-    Font font = dejaVu(12);
-    String first = layOut(font.get(), u"abc");
-    String second = layOut(font.get(), u"def");
+    DriverFont font = dejaVu(12);
+    DriverString first = layOut(font.get(), u"abc");
+    DriverString second = layOut(font.get(), u"def");
     ASSERT_EQ(device().textOut(first.get(), font.get(), nullptr, nullptr, nullptr, fBlack.get(), nullptr, nullptr,
                                0x0D0D),
               TRUE);
@@ -246,9 +230,9 @@ TEST_F(TextOutput, ASecondCallFindsTheFontInTheDictionaryAndDestroyingTheFontFre
 }
 
 TEST_F(TextOutput, SmallTextAndTurnedOrMirroredFontsChooseTheirFontKind) {
-    Font twelve = dejaVu(12);
-    Font turned = dejaVu(12, XFORML{0.70710678f, -0.70710678f, 0.70710678f, 0.70710678f, 0, 0});
-    Font mirrored = dejaVu(12, XFORML{-1, 0, 0, 1, 0, 0});
+    DriverFont twelve = dejaVu(12);
+    DriverFont turned = dejaVu(12, XFORML{0.70710678f, -0.70710678f, 0.70710678f, 0.70710678f, 0, 0});
+    DriverFont mirrored = dejaVu(12, XFORML{-1, 0, 0, 1, 0, 0});
     for (FONTOBJ* font : {twelve.get(), turned.get(), mirrored.get()}) {
         ASSERT_NE(font, nullptr);
         ASSERT_NE(refreshFontRecord(font), nullptr);
@@ -278,8 +262,8 @@ TEST_F(TextOutput, SmallTextAndTurnedOrMirroredFontsChooseTheirFontKind) {
 }
 
 TEST_F(TextOutput, StringsAndFontsThatCannotBeDrawnAreRefused) {
-    Font font = dejaVu(12);
-    String empty = layOut(font.get(), u"");
+    DriverFont font = dejaVu(12);
+    DriverString empty = layOut(font.get(), u"");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(device().textOut(empty.get(), font.get(), nullptr, nullptr, nullptr, fBlack.get(), nullptr, nullptr,
                                0x0D0D),
@@ -288,18 +272,18 @@ TEST_F(TextOutput, StringsAndFontsThatCannotBeDrawnAreRefused) {
     failing.text = u"abc";
     failing.positionsGiven = false;
     failing.failEnumeration = true;
-    String broken(realizeStringObject(font.get(), failing));
+    DriverString broken(realizeStringObject(font.get(), failing));
     EXPECT_EQ(device().textOut(broken.get(), font.get(), nullptr, nullptr, nullptr, fBlack.get(), nullptr, nullptr,
                                0x0D0D),
               FALSE);
-    String words = layOut(font.get(), u"abc");
+    DriverString words = layOut(font.get(), u"abc");
     words->pwszOrg = nullptr;
     EXPECT_EQ(device().textOut(words.get(), font.get(), nullptr, nullptr, nullptr, fBlack.get(), nullptr, nullptr,
                                0x0D0D),
               FALSE);
     FONTOBJ neither{};
     neither.flFontType = FO_TYPE_DEVICE;
-    String fine = layOut(font.get(), u"abc");
+    DriverString fine = layOut(font.get(), u"abc");
     EXPECT_EQ(device().textOut(fine.get(), &neither, nullptr, nullptr, nullptr, fBlack.get(), nullptr, nullptr,
                                0x0D0D),
               FALSE);
@@ -307,8 +291,8 @@ TEST_F(TextOutput, StringsAndFontsThatCannotBeDrawnAreRefused) {
 }
 
 TEST_F(TextOutput, ARefusedCommandFailsTheDevice) {
-    Font font = dejaVu(12);
-    String string = layOut(font.get(), u"abc");
+    DriverFont font = dejaVu(12);
+    DriverString string = layOut(font.get(), u"abc");
     fCatcher->fRefusal = 3;
     EXPECT_EQ(device().textOut(string.get(), font.get(), nullptr, nullptr, nullptr, fBlack.get(), nullptr, nullptr,
                                0x0D0D),
@@ -317,8 +301,8 @@ TEST_F(TextOutput, ARefusedCommandFailsTheDevice) {
 }
 
 TEST_F(TextOutput, FontManagementNumbersEachFontOnceAndDownloadsItOnce) {
-    Font first = dejaVu(12);
-    Font second = dejaVu(10);
+    DriverFont first = dejaVu(12);
+    DriverFont second = dejaVu(10);
     char name[16] = {};
     EXPECT_EQ(device().getFaceName(first.get(), sizeof name, name), 1);
     EXPECT_STREQ(name, "F001000");
@@ -346,14 +330,14 @@ TEST_F(TextOutput, FontManagementNumbersEachFontOnceAndDownloadsItOnce) {
 // the font's own form, glyph-index text keeps its indices, and each code
 // index is asked about once.
 TEST_F(TextOutput, CodeIndicesFollowTheStringAndAskTheWriterOnce) {
-    Font font = dejaVu(12);
+    DriverFont font = dejaVu(12);
     ASSERT_NE(refreshFontRecord(font.get()), nullptr);
-    String latin = layOut(font.get(), u"abc");
+    DriverString latin = layOut(font.get(), u"abc");
     EXPECT_EQ(device().codeIndexForText(font.get(), latin.get()), 16);
     StringRealization greek;
     greek.text = u"αβγ";
     greek.codePage = 1253;
-    String greekText(realizeStringObject(font.get(), greek));
+    DriverString greekText(realizeStringObject(font.get(), greek));
     EXPECT_EQ(device().codeIndexForText(font.get(), greekText.get()), 16);
     const GFontRecordNT* record = fontRecordOf(font.get());
     ASSERT_NE(record, nullptr);
@@ -365,7 +349,7 @@ TEST_F(TextOutput, CodeIndicesFollowTheStringAndAskTheWriterOnce) {
     StringRealization indices;
     indices.text = u"abc";
     indices.accel = SO_FLAG_DEFAULT_PLACEMENT | SO_GLYPHINDEX_TEXTOUT;
-    String glyphText(realizeStringObject(font.get(), indices));
+    DriverString glyphText(realizeStringObject(font.get(), indices));
     EXPECT_EQ(device().codeIndexForText(font.get(), glyphText.get()), 18);
     const GFontDescriptionRecord glyphs = device().describeFont(font.get(), 18);
     EXPECT_EQ(glyphs.firstChar, 0);
@@ -374,8 +358,8 @@ TEST_F(TextOutput, CodeIndicesFollowTheStringAndAskTheWriterOnce) {
 }
 
 TEST_F(TextOutput, SmallTrueTypeTextGoesAsBitmapsWhereTheWriterAsksForIt) {
-    Font nine = dejaVu(9);
-    Font twelve = dejaVu(12);
+    DriverFont nine = dejaVu(9);
+    DriverFont twelve = dejaVu(12);
     ASSERT_NE(refreshFontRecord(nine.get()), nullptr);
     ASSERT_NE(refreshFontRecord(twelve.get()), nullptr);
     MPersistent* group = device().configuration()->findById(setting::capabilitiesGroup);
@@ -394,7 +378,7 @@ TEST_F(TextOutput, SmallTrueTypeTextGoesAsBitmapsWhereTheWriterAsksForIt) {
     upright.image = dejaVuSans();
     upright.emHeight = 100;
     upright.vertical = true;
-    Font vertical(realizeFontObject(upright));
+    DriverFont vertical(realizeFontObject(upright));
     ASSERT_NE(refreshFontRecord(vertical.get()), nullptr);
     std::unique_ptr<GFont> sideways(device().fontForText(vertical.get(), 16, 0));
     ASSERT_NE(sideways, nullptr);
@@ -424,7 +408,7 @@ TEST_F(TextOutput, APrinterWithoutTheCapabilityGroupGetsTurnedMirroredAndSimulat
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        Font font = dejaVu(12, c.shape, c.simulations);
+        DriverFont font = dejaVu(12, c.shape, c.simulations);
         ASSERT_NE(font, nullptr);
         ASSERT_NE(refreshFontRecord(font.get()), nullptr);
         std::unique_ptr<GFont> made(device().fontForText(font.get(), 16, 0));
@@ -442,8 +426,8 @@ protected:
 // chain, in the brush's colour.
 TEST_F(TextOutputWithGraphicsInBands, OnlyTheStringGoesToTheDevice) {
     ASSERT_EQ(device().renderingMode(), GRenderDevice::kGraphicsRasterMode);
-    Font font = dejaVu(12);
-    String string = layOut(font.get(), u"Bands");
+    DriverFont font = dejaVu(12);
+    DriverString string = layOut(font.get(), u"Bands");
     RECTL opaque{90, 120, 150, 220};
     RECTL extra[] = {{100, 205, 180, 208}, {0, 0, 0, 0}};
     EXPECT_EQ(DrvTextOut(fMain.surfaceObject, string.get(), font.get(), nullptr, extra, &opaque, fBlack.get(),
@@ -454,8 +438,8 @@ TEST_F(TextOutputWithGraphicsInBands, OnlyTheStringGoesToTheDevice) {
 }
 
 TEST(StringObjects, EnumerationComesInBatchesAndFailsForStrangers) {
-    Font font = dejaVu(12);
-    String string = layOut(font.get(), u"abcdefg", false);
+    DriverFont font = dejaVu(12);
+    DriverString string = layOut(font.get(), u"abcdefg", false);
     ASSERT_NE(string, nullptr);
     STROBJ_vEnumStart(string.get());
     std::vector<ULONG> batches;

@@ -8,7 +8,7 @@
 
 namespace {
 
-HDEV engine(std::uintptr_t n) {
+HDEV recordEngine(std::uintptr_t n) {
     return reinterpret_cast<HDEV>(n);
 }
 
@@ -49,20 +49,20 @@ TEST_F(PrinterRecord, ReadsTheSpoolersNamesThroughAHandleOrByName) {
         HANDLE handle = nullptr;
         if (c.withHandle)
             handle = c.closedHandle ? reinterpret_cast<HANDLE>(std::uintptr_t{0x1230}) : fPrinter;
-        const GPrinterRecordNT record(handle, c.name, engine(9));
+        const GPrinterRecordNT record(handle, c.name, recordEngine(9));
         EXPECT_EQ(record.printerHandle(), handle);
         EXPECT_EQ(record.printerName(), c.expectedName);
         EXPECT_EQ(record.driverName(), c.expectedDriver);
         EXPECT_EQ(record.portName(), c.expectedPort);
-        EXPECT_EQ(record.engineDevice(), engine(9));
+        EXPECT_EQ(record.engineDevice(), recordEngine(9));
     }
 }
 
 TEST_F(PrinterRecord, PrintersOfOneDriverShareTheDriverOnly) {
-    const GPrinterRecordNT office(nullptr, u"Office Laser", engine(1));
-    const GPrinterRecordNT second(nullptr, u"Second Laser", engine(1));
-    const GPrinterRecordNT officeAgain(nullptr, u"Office Laser", engine(1));
-    const GPrinterRecordNT officeOtherEngine(nullptr, u"Office Laser", engine(2));
+    const GPrinterRecordNT office(nullptr, u"Office Laser", recordEngine(1));
+    const GPrinterRecordNT second(nullptr, u"Second Laser", recordEngine(1));
+    const GPrinterRecordNT officeAgain(nullptr, u"Office Laser", recordEngine(1));
+    const GPrinterRecordNT officeOtherEngine(nullptr, u"Office Laser", recordEngine(2));
     EXPECT_EQ(office.isSameDriver(second), 1);
     EXPECT_EQ(office.isSame(second), 0);
     EXPECT_EQ(office.isSame(officeAgain), 1);
@@ -73,12 +73,12 @@ TEST_F(PrinterRecord, PrintersOfOneDriverShareTheDriverOnly) {
 }
 
 TEST(PrinterRecordValues, KeepsWhatItIsGiven) {
-    const GPrinterRecordNT record(reinterpret_cast<HANDLE>(std::uintptr_t{0x40}), u"P", u"D", u"Port", engine(3));
+    const GPrinterRecordNT record(reinterpret_cast<HANDLE>(std::uintptr_t{0x40}), u"P", u"D", u"Port", recordEngine(3));
     EXPECT_EQ(record.printerHandle(), reinterpret_cast<HANDLE>(std::uintptr_t{0x40}));
     EXPECT_EQ(record.printerName(), u"P");
     EXPECT_EQ(record.driverName(), u"D");
     EXPECT_EQ(record.portName(), u"Port");
-    EXPECT_EQ(record.engineDevice(), engine(3));
+    EXPECT_EQ(record.engineDevice(), recordEngine(3));
     const GPrinterRecordNT empty;
     EXPECT_EQ(empty.printerHandle(), nullptr);
     EXPECT_TRUE(empty.printerName().empty() && empty.driverName().empty() && empty.portName().empty());
