@@ -163,16 +163,16 @@ TEST_F(HostPSApplicationData, TextAfterApplicationPostScriptPrintsWhereItWouldWi
     const GreyPage with = printed(start + before + kSquareScript + after);
     ASSERT_EQ(with.width, without.width);
     ASSERT_EQ(with.height, without.height);
-    const Box square = pointsBox(72, 72, 72, 72);
+    const DataBox square = pointsBox(72, 72, 72, 72);
     int differing = 0;
     for (int y = 0; y < with.height; ++y)
         for (int x = 0; x < with.width; ++x) {
             const bool inSquare = x >= square.left - 1 && x <= square.right && y >= square.top - 1 && y <= square.bottom;
             differing += !inSquare && with.at(x, y) != without.at(x, y) ? 1 : 0;
         }
-    EXPECT_GT(inkIn(without, drawnBox(300, 2100, 1500, 2500, 0)), 0) << "the text after";
+    EXPECT_GT(dataInkIn(without, drawnBox(300, 2100, 1500, 2500, 0)), 0) << "the text after";
     EXPECT_EQ(differing, 0);
-    EXPECT_EQ(inkIn(with, kSquareInside), kSquare * kSquare);
+    EXPECT_EQ(dataInkIn(with, kSquareInside), kSquare * kSquare);
 }
 
 // The shipped form letter with a rectangle drawn before the form's
