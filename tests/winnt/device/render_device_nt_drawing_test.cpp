@@ -544,7 +544,7 @@ TEST_F(RenderDeviceNTDrawing, ARunOfEqualCallsSharesOneBundleAndEveryPenChangeRe
 // as it keeps, get a bundle of their own.
 TEST_F(RenderDeviceNTDrawing, LinesOfAFewWidthsInTurnTakeUpTheBundlesKeptForThem) {
     const EnginePath shape = polyline({fx(10, 10), fx(40, 10), fx(40, 40)}, false);
-    Brush black(EngCreateSolidBrush(0));
+    EngineBrush black(EngCreateSolidBrush(0));
     auto stroke = [&](LONG width) {
         LINEATTRS line{};
         line.elWidth.l = width;
