@@ -297,7 +297,7 @@ protected:
 };
 
 /// The part of a job between the language switch and the closing escape.
-std::string languagePart(const std::string& bytes, const std::string& language) {
+std::string passesLanguagePart(const std::string& bytes, const std::string& language) {
     const std::string enter = "@PJL ENTER LANGUAGE=" + language + "\r\n";
     const size_t start = bytes.find(enter);
     const size_t end = bytes.rfind("\x1B%-12345X@PJL EOJ");
@@ -315,7 +315,7 @@ TEST_F(HostSpoolProcesses, ManualDuplexPrintsBothPassesOnTheLaserWithItsLibrary)
     for (const bool text : {false, true}) {
         for (int pages = 1; pages <= 7; ++pages) {
             SCOPED_TRACE(std::to_string(pages) + (text ? " pages with text" : " pages of rectangles"));
-            const std::string pcl = languagePart(play(duplexJob(pages, text)), "PCL");
+            const std::string pcl = passesLanguagePart(play(duplexJob(pages, text)), "PCL");
             ASSERT_FALSE(pcl.empty());
             const size_t wait = pcl.find(std::string(200, '\0'));
             std::vector<Marks> passes;
@@ -341,7 +341,7 @@ TEST_F(HostSpoolProcesses, ManualDuplexPrintsBothPassesOnTheXLPrinterWithItsLibr
     for (const bool text : {false, true}) {
         for (int pages = 1; pages <= 7; ++pages) {
             SCOPED_TRACE(std::to_string(pages) + (text ? " pages with text" : " pages of rectangles"));
-            const std::string xl = languagePart(play(duplexJob(pages, text), "--printer 'Office Laser XL'"), "PCLXL");
+            const std::string xl = passesLanguagePart(play(duplexJob(pages, text), "--printer 'Office Laser XL'"), "PCLXL");
             ASSERT_FALSE(xl.empty());
             const XLPasses read = pclXlPasses(xl);
             ASSERT_EQ(read.fault, "");
@@ -399,7 +399,7 @@ TEST_F(HostSpoolProcesses, TwoProcessesSpoolingAtOnceEachPrintTheirOwnPagesInOrd
             std::string path = run.out;
             while (!path.empty() && path.back() == '\n')
                 path.pop_back();
-            const std::string pcl = languagePart(spooledFileText(path), "PCL");
+            const std::string pcl = passesLanguagePart(spooledFileText(path), "PCL");
             std::string fault;
             EXPECT_EQ(pcl5ePages(pcl, fault), expected) << "the job's pages, last to first";
             EXPECT_EQ(fault, "");
@@ -423,7 +423,7 @@ TEST_F(HostSpoolProcesses, AJobKilledWhileSpoolingLeavesNothingTheNextJobDoesNot
     ASSERT_TRUE(killWhileSpooling(killed, spool)) << "the host ended before it spooled";
     ASSERT_FALSE(std::filesystem::is_empty(spool)) << "the killed job left no file";
     std::string fault;
-    EXPECT_EQ(pcl5ePages(languagePart(play(reversedJob("Next", 2)), "PCL"), fault), (Marks{3, 2}));
+    EXPECT_EQ(pcl5ePages(passesLanguagePart(play(reversedJob("Next", 2)), "PCL"), fault), (Marks{3, 2}));
     EXPECT_EQ(fault, "");
     EXPECT_TRUE(std::filesystem::is_empty(spool)) << "the killed job's files stay";
 }
@@ -567,9 +567,9 @@ TEST_F(HostSpoolProcesses, AReversedJobOfMorePagesThanTheProcessMayOpenFilesPrin
         return spooledFileText(path);
     };
     std::string fault;
-    EXPECT_EQ(pcl5ePages(languagePart(printed("Office Laser"), "PCL"), fault), markedPagesReversed(kPages));
+    EXPECT_EQ(pcl5ePages(passesLanguagePart(printed("Office Laser"), "PCL"), fault), markedPagesReversed(kPages));
     EXPECT_EQ(fault, "");
-    const XLPasses xl = pclXlPasses(languagePart(printed("Office Laser XL"), "PCLXL"));
+    const XLPasses xl = pclXlPasses(passesLanguagePart(printed("Office Laser XL"), "PCLXL"));
     EXPECT_EQ(xl.fault, "");
     EXPECT_EQ(xl.passes, std::vector<Marks>{markedPagesReversed(kPages)});
     EXPECT_TRUE(std::filesystem::is_empty(hostPath(u"\\SystemRoot\\System32\\Spool\\Printers")));
@@ -702,9 +702,9 @@ TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsFailsTheJobAndAReplayThatW
                 const std::string failed = replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
                 EXPECT_NE(run->errors.find(failed), std::string::npos) << run->errors;
             } else {
-                const std::string printed = languagePart(run->printed, "PCL");
+                const std::string printed = passesLanguagePart(run->printed, "PCL");
                 EXPECT_FALSE(printed.empty());
-                EXPECT_TRUE(printed == languagePart(play(j.script), "PCL")) << "not as printed with room";
+                EXPECT_TRUE(printed == passesLanguagePart(play(j.script), "PCL")) << "not as printed with room";
             }
             EXPECT_EQ(run->left, std::vector<std::string>{});
         }
