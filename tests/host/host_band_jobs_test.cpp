@@ -164,16 +164,24 @@ std::vector<BandBox> solidMarks(const std::vector<std::vector<unsigned char>>& i
             x = end == x ? x + 1 : end;
         }
     }
-    for (size_t x = 0; x < width; ++x) {
-        for (size_t y = 0; y < height;) {
-            size_t end = y;
-            while (end < height && ink[end][x])
-                ++end;
-            if (end - y < kRun) {
-                for (size_t row = y; row < end; ++row)
+    // The runs down each column, followed row by row (a page's rows are
+    // apart in memory): a run shorter than kRun is not solid.
+    constexpr size_t kNoRun = SIZE_MAX;
+    std::vector<size_t> runTop(width, kNoRun);
+    for (size_t y = 0; y <= height; ++y) {
+        for (size_t x = 0; x < width; ++x) {
+            if (y < height && ink[y][x]) {
+                if (runTop[x] == kNoRun)
+                    runTop[x] = y;
+                continue;
+            }
+            if (runTop[x] == kNoRun)
+                continue;
+            if (y - runTop[x] < kRun) {
+                for (size_t row = runTop[x]; row < y; ++row)
                     solid[row][x] = 0;
             }
-            y = end == y ? y + 1 : end;
+            runTop[x] = kNoRun;
         }
     }
     std::vector<BandBox> marks;
