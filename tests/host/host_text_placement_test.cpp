@@ -202,9 +202,7 @@ bool placesForms(const TextCase& textCase) {
 /// sheet outside every page's place.
 void expectNoInkBeyondThePages(const TextCase& textCase, const EngineSheets& engine,
                                const std::vector<InkMap>& printed, const PrintableArea& area, int reach) {
-    std::vector<InkMap> outside;
-    for (const InkMap& sheet : printed)
-        outside.push_back(sheet);
+    std::vector<InkMap> outside(printed.begin(), printed.end());
     for (size_t page = 0; page < textCase.pages.size(); ++page) {
         const auto [box, sheet] = pageBoxOf(textCase.layout, page, area);
         PlacedInk whole{{}, box.left, box.top, box.right, box.bottom};
@@ -223,8 +221,7 @@ void expectNoInkBeyondThePages(const TextCase& textCase, const EngineSheets& eng
             << ") about its place (" << box.left << "," << box.top << ")-(" << box.right << "," << box.bottom << ")";
     }
     for (size_t sheet = 0; sheet < outside.size(); ++sheet) {
-        const InkMap::Sums sums = outside[sheet].sumsOver(0, 0, outside[sheet].width(), outside[sheet].height());
-        EXPECT_EQ(sums.cell(sums.width, sums.height), 0u) << "ink on sheet " << sheet + 1 << " outside every page";
+        EXPECT_EQ(outside[sheet].inkCount(), 0u) << "ink on sheet " << sheet + 1 << " outside every page";
     }
 }
 

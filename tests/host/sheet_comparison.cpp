@@ -70,15 +70,18 @@ bool InkMap::Sums::anyNear(int x, int y, int reach) const {
 
 InkMap::Sums InkMap::sumsOver(int left, int top, int right, int bottom) const {
     Sums sums{left, top, right - left, bottom - top, {}};
-    sums.table.assign(static_cast<size_t>(sums.width + 1) * static_cast<size_t>(sums.height + 1), 0);
-    const auto slot = [&sums](int x, int y) -> uint32_t& {
-        return sums.table[static_cast<size_t>(y) * static_cast<size_t>(sums.width + 1) + static_cast<size_t>(x)];
-    };
+    const auto stride = static_cast<size_t>(sums.width) + 1;
+    sums.table = std::make_unique_for_overwrite<uint32_t[]>(stride * (static_cast<size_t>(sums.height) + 1));
+    std::fill_n(sums.table.get(), stride, 0);
     for (int y = 0; y < sums.height; ++y) {
+        const unsigned char* ink = fInk.data() + index(left, top + y);
+        const uint32_t* above = &sums.table[static_cast<size_t>(y) * stride];
+        uint32_t* slot = &sums.table[static_cast<size_t>(y + 1) * stride];
+        slot[0] = 0;
         uint32_t row = 0;
         for (int x = 0; x < sums.width; ++x) {
-            row += at(left + x, top + y) ? 1 : 0;
-            slot(x + 1, y + 1) = slot(x + 1, y) + row;
+            row += ink[x];
+            slot[x + 1] = above[x + 1] + row;
         }
     }
     return sums;

@@ -9,9 +9,11 @@
 #include "tests/host/probed_page.h"
 #include "tests/support/grey_page.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,7 +93,9 @@ public:
     /// corner, so that any square's ink is four look-ups.
     struct Sums {
         int left = 0, top = 0, width = 0, height = 0;
-        std::vector<uint32_t> table;  // (width + 1) x (height + 1)
+        // (width + 1) x (height + 1), made without zeroing: a window as
+        // large as a sheet at 600 dpi is over 100 MB.
+        std::unique_ptr<uint32_t[]> table;
 
         /// Whether any ink of the window lies within `reach` of (x, y),
         /// either way.
@@ -102,6 +106,8 @@ public:
     };
 
     Sums sumsOver(int left, int top, int right, int bottom) const;
+    /// The pixels of ink on the whole map.
+    size_t inkCount() const { return static_cast<size_t>(std::count(fInk.begin(), fInk.end(), 1)); }
 
 private:
     size_t index(int x, int y) const {
