@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ ccache libgtest-dev libbenchmark-dev
   libjpeg62-turbo-dev zlib1g-dev libtiff-dev libpng-dev libfreetype-dev fonts-dejavu-core
-  ghostscript fonts-droid-fallback time valgrind)
+  ghostscript fonts-droid-fallback time valgrind lld)
 
 missing=()
 for p in "${packages[@]}"; do
