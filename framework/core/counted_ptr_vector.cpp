@@ -33,10 +33,6 @@ GCountedPtrVector& GCountedPtrVector::operator=(GCountedPtrVector&& other) noexc
     return *this;
 }
 
-GCountedPtrVector::~GCountedPtrVector() {
-    releaseSlots();
-}
-
 LONG GCountedPtrVector::index(const MPersistent* object) const {
     for (DWORD i = 0; i < fCount; ++i) {
         if (fSlots[i].get() == object)
@@ -54,7 +50,7 @@ void GCountedPtrVector::grow() {
         throw std::bad_alloc();
     for (DWORD i = 0; i < fCount; ++i) {
         new (slots + i) GCountedPtr(std::move(fSlots[i]));
-        fSlots[i].~GCountedPtr();
+        fSlots[i].GCountedPtr::~GCountedPtr();
     }
     if (!isInline())
         GPageArena::release(fSlots);
@@ -94,15 +90,8 @@ DWORD GCountedPtrVector::removeAll(const MPersistent* object) {
 GCountedPtr GCountedPtrVector::removeAt(DWORD position) {
     GCountedPtr item = std::move(fSlots[checked(position)]);
     std::move(fSlots + position + 1, fSlots + fCount, fSlots + position);
-    fSlots[--fCount].~GCountedPtr();
+    fSlots[--fCount].GCountedPtr::~GCountedPtr();
     return item;
-}
-
-// The storage stays for the children the composite is filled with again.
-void GCountedPtrVector::clear() {
-    for (DWORD i = 0; i < fCount; ++i)
-        fSlots[i].~GCountedPtr();
-    fCount = 0;
 }
 
 void GCountedPtrVector::takeSlots(GCountedPtrVector& other) noexcept {
@@ -112,7 +101,7 @@ void GCountedPtrVector::takeSlots(GCountedPtrVector& other) noexcept {
         fSlots = inlineSlot();
         if (other.fCount > 0) {
             new (fSlots) GCountedPtr(std::move(other.fSlots[0]));
-            other.fSlots[0].~GCountedPtr();
+            other.fSlots[0].GCountedPtr::~GCountedPtr();
         }
     } else {
         fSlots = other.fSlots;
@@ -120,12 +109,4 @@ void GCountedPtrVector::takeSlots(GCountedPtrVector& other) noexcept {
     other.fSlots = other.inlineSlot();
     other.fCount = 0;
     other.fRoom = 1;
-}
-
-void GCountedPtrVector::releaseSlots() noexcept {
-    clear();
-    if (!isInline())
-        GPageArena::release(fSlots);
-    fSlots = inlineSlot();
-    fRoom = 1;
 }

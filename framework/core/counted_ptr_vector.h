@@ -26,7 +26,7 @@ public:
     GCountedPtrVector(GCountedPtrVector&& other) noexcept;
     GCountedPtrVector& operator=(const GCountedPtrVector& other);
     GCountedPtrVector& operator=(GCountedPtrVector&& other) noexcept;
-    ~GCountedPtrVector();
+    ~GCountedPtrVector() { releaseSlots(); }
 
     DWORD capacity() const { return fCapacity; }
     DWORD entries() const { return fCount; }
@@ -52,8 +52,14 @@ public:
     /// Takes a slot out; later slots move down. Raises RWBoundsErr past the end.
     GCountedPtr removeAt(DWORD position);
     void resize(DWORD capacity) { fCapacity = capacity; }
-    /// Releases every slot.
-    void clear();
+    /// Releases every slot; the storage stays for the children the
+    /// composite is filled with again. The slots are GCountedPtrs
+    /// themselves, so none needs the virtual destructor's call.
+    void clear() {
+        for (DWORD i = 0; i < fCount; ++i)
+            fSlots[i].GCountedPtr::~GCountedPtr();
+        fCount = 0;
+    }
 
     /// Raises RWBoundsErr past the end.
     GCountedPtr& operator[](DWORD position) { return fSlots[checked(position)]; }
@@ -75,8 +81,15 @@ private:
     void grow();
     /// Takes `other`'s slots, moving the inline one; `other` is left empty.
     void takeSlots(GCountedPtrVector& other) noexcept;
-    /// Releases the slots and any storage beside the vector.
-    void releaseSlots() noexcept;
+    /// Releases the slots and any storage beside the vector. Inline, as
+    /// `clear` is: every drawing call's path and figure end here.
+    void releaseSlots() noexcept {
+        clear();
+        if (!isInline())
+            GPageArena::release(fSlots);
+        fSlots = inlineSlot();
+        fRoom = 1;
+    }
 
     DWORD fCapacity;
     DWORD fCount = 0;
