@@ -27,7 +27,7 @@ GPointListGraphic::GPointListGraphic(const GRect& box, GGraphicBundle* bundle, c
 GPointListGraphic::GPointListGraphic(const GArrayHolder<GPoint>& points, GGraphicBundle* bundle,
                                      const DWORD& objectId)
     : GGraphic(bundle, objectId) {
-    takePoints(points);
+    holdPoints(points);
 }
 
 GPointListGraphic::GPointListGraphic(const GRect& box, const GArrayHolder<GPoint>& points,
@@ -146,6 +146,10 @@ void GPointListGraphic::setPoints(const GArrayHolder<GPoint>& points) {
 
 void GPointListGraphic::takePoints(const GArrayHolder<GPoint>& points) {
     releasePoints();
+    holdPoints(points);
+}
+
+void GPointListGraphic::holdPoints(const GArrayHolder<GPoint>& points) {
     if (points.fCount == 0 || !points.fData)
         return;
     if (points.fOwned && points.fCount <= kInlinePoints) {

@@ -83,6 +83,8 @@ private:
     static constexpr size_t kInlinePoints = 2;
 
     void takePoints(const GArrayHolder<GPoint>& points);
+    /// `takePoints` for a list that holds none yet (a new graphic's).
+    void holdPoints(const GArrayHolder<GPoint>& points);
     /// Frees owned points kept apart and leaves the list empty.
     void releasePoints();
     void computeBox();

@@ -12,7 +12,7 @@
 
 namespace {
 
-SHORT pixel(FIX value) {
+inline SHORT pixel(FIX value) {
     return static_cast<SHORT>(std::clamp<LONG>(value >> 4, -32768, 32767));
 }
 

@@ -1,9 +1,12 @@
 #include "framework/core/composite.h"
 
 #include "framework/core/counted_ptr.h"
+#include "framework/core/counted_ptr_vector.h"
 #include "tests/framework/test_objects.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -20,6 +23,53 @@ TEST(Composite, CapacityGrowsBySixtyFourAndClearSetsSixtyFour) {
     EXPECT_EQ(composite.children().capacity(), 64u);
     MPersistentComposite copy(composite);
     EXPECT_EQ(copy.children().capacity(), 64u);
+}
+
+std::vector<DWORD> idsOf(const GCountedPtrVector& slots) {
+    std::vector<DWORD> ids;
+    for (const GCountedPtr& slot : slots)
+        ids.push_back(slot->objectId());
+    return ids;
+}
+
+// The first slot lives in the vector itself and the others beside it: every
+// operation must keep order and references across that border.
+TEST(Composite, SlotsKeepOrderAndReferencesWhereverTheyLive) {
+    const int liveBefore = TestLeaf::sLive;
+    for (const DWORD count : {1u, 2u, 11u}) {
+        SCOPED_TRACE(count);
+        GCountedPtrVector slots;
+        std::vector<DWORD> expected;
+        for (DWORD i = 1; i <= count; ++i) {
+            slots.insert(new TestLeaf(i));
+            expected.push_back(i);
+        }
+        slots.insertAt(0, new TestLeaf(100));
+        expected.insert(expected.begin(), 100);
+        EXPECT_EQ(idsOf(slots), expected);
+        EXPECT_EQ(slots.removeAt(1)->objectId(), 1u);
+        expected.erase(expected.begin() + 1);
+        EXPECT_EQ(idsOf(slots), expected);
+        EXPECT_THROW(slots[slots.entries()], RWBoundsErr);
+
+        GCountedPtrVector copy(slots);
+        EXPECT_EQ(copy[0]->referenceCount(), 1) << "the copy holds a reference of its own";
+        GCountedPtrVector moved(std::move(copy));
+        EXPECT_EQ(copy.entries(), 0u);
+        EXPECT_EQ(idsOf(moved), expected);
+        GCountedPtrVector assigned;
+        assigned.insert(new TestLeaf(200));
+        assigned = moved;
+        EXPECT_EQ(idsOf(assigned), expected);
+        moved = std::move(assigned);
+        EXPECT_EQ(idsOf(moved), expected);
+        EXPECT_EQ(moved[0]->referenceCount(), 1);
+        slots.clear();
+        EXPECT_EQ(moved[0]->referenceCount(), 0);
+        slots.insert(new TestLeaf(300));
+        EXPECT_EQ(idsOf(slots), std::vector<DWORD>{300});
+    }
+    EXPECT_EQ(TestLeaf::sLive, liveBefore) << "every child is released once";
 }
 
 TEST(Composite, SearchIsDepthFirstAndNeverAnswersTheCompositeItself) {
