@@ -246,7 +246,14 @@ WORD GLynxel::handlePolyBezierToGraphic(GPolyBezierToGraphic* graphic) {
 
 // ---- relative points ----
 
+// A line of one point goes as a line to it whatever its step (see
+// sendRun): most lines of a page are single segments.
 void GLynxel::emitRelativeLines(const GPoint* points, size_t count) {
+    if (count == 1) {
+        sendAbsolute(points, 0, 1);
+        fCurrentPoint = points[0];
+        return;
+    }
     emitRelativeRuns(points, count, 1);
 }
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "pclxl/xl_protocol_ids.h"
 #include "pclxl/xl_stream.h"
@@ -68,6 +69,15 @@ auto xlAttribute(XLAttribute id, const V& value) {
     return xlTaggedAttribute(id, xlTagged(value));
 }
 
+/// Copies bytes put together aside into room already made. The count is
+/// known when the caller is compiled, so the copy is a few moves rather
+/// than a call.
+template <size_t N>
+void xlStoreTogether(XLStream* s, const std::array<uint8_t, N>& together) {
+    std::memcpy(s->cursor, together.data(), N);
+    xlAdvance(s, N);
+}
+
 /// Attributes with no operator byte yet (the operator follows an array
 /// attribute, or its byte depends on the caller). Stored, they are put
 /// together aside and copied at once: a store through the stream's cursor
@@ -79,7 +89,7 @@ void xlAttributes(XLStream* s, const Attributes&... attributes) {
         std::array<uint8_t, bytes> together;
         uint8_t* at = together.data();
         ((at = attributes.storeAt(at)), ...);
-        return xlStoreElements(s, together.data(), bytes, XLByteOrder::LowFirst);
+        return xlStoreTogether(s, together);
     }
     (attributes.put(s), ...);
 }
@@ -94,7 +104,7 @@ void xlOperatorWithAll(XLStream* s, XLOperator op, const Attributes&... attribut
         uint8_t* at = together.data();
         ((at = attributes.storeAt(at)), ...);
         *at = byte;
-        return xlStoreElements(s, together.data(), bytes, XLByteOrder::LowFirst);
+        return xlStoreTogether(s, together);
     }
     (attributes.put(s), ...);
     xlWriteOperator(s, byte);
