@@ -80,11 +80,21 @@ public:
     void flushToChannel(const BYTE* data, DWORD length) override;
 
     /// Answers the first failed write's status once, then 0.
-    WORD takePendingStatus();
+    WORD takePendingStatus() {
+        const WORD status = writeError();
+        setWriteError(0);
+        return status;
+    }
     /// 1 and the name of the standard procedure set; 0 when there is none.
     int standardProcSetName(int, std::string& name) const;
     /// Switches between device space and the page's default space.
     virtual void setOutputMode(int mode);
+    /// setOutputMode(kDeviceMode), asked for by every drawing and
+    /// attribute; most find the writer there already.
+    void enterDeviceMode() {
+        if (fOutputMode != kDeviceMode)
+            setOutputMode(kDeviceMode);
+    }
 
     // ---- writer base ----
     void removeDownloadedFont(const RWCString&) override {}
