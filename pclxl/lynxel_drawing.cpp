@@ -134,8 +134,7 @@ WORD GLynxel::handleNoBrush(GNoBrush* brush) {
 // leave the printer with other sources than those held, so both go again
 // when next asked for.
 void GLynxel::sendColor(GColorPaint* paint, bool pen) {
-    GColor* color = paint ? paint->color() : nullptr;
-    const GRGBColor rgb = color ? color->toRGBColor() : GRGBColor(0, 0, 0, 0);
+    const GRGBTriple rgb = rgbTripleOf(paint ? paint->color() : nullptr);
     GLynxelHeldState::Source source;
     if (fColorOutput)
         source = {GLynxelHeldState::Source::kRGB, {rgb.red(), rgb.green(), rgb.blue()}};

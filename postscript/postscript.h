@@ -51,6 +51,7 @@ class GRasterPipeline;
 class GDitherMatrix;
 class GMedia;
 class GPSEmitter;
+struct GRGBTriple;
 
 class GPostScript : public GPdl, public GPSOutputSink {
     PD_PERSISTENT_CLASS(GPostScript, GPdl, 768)
@@ -262,7 +263,7 @@ private:
     WORD drawSegment(const GPolyLineGraphic& line);
     /// The lines or curves operation and its points, each x then y.
     void writePoints(const GPoint* points, DWORD count, bool curves);
-    BYTE greyOf(GColorPaint* paint, bool& hasColor) const;
+    BYTE greyOf(const GRGBTriple& rgb) const;
     /// The page's default space placed as `transform` places the page:
     /// moved, turned and, `withScale`, scaled.
     void writeTransform(const GTransformAttribute& transform, bool withScale);

@@ -68,7 +68,7 @@ GPSPrinterState::Paint greyPaint(BYTE grey) {
     return {GPSPrinterState::Paint::Kind::kGrey, {grey, grey, grey}};
 }
 
-GPSPrinterState::Paint rgbPaint(const GRGBColor& rgb) {
+GPSPrinterState::Paint rgbPaint(const GRGBTriple& rgb) {
     return {GPSPrinterState::Paint::Kind::kColour, {rgb.red(), rgb.green(), rgb.blue()}};
 }
 
@@ -127,12 +127,7 @@ void GPostScript::sendClipRectangle(const GRect& rectangle, LONG region) {
         fEmitter->clipRectangle(rectangle.left, rectangle.top, rectangle.right, rectangle.bottom, region);
 }
 
-inline BYTE GPostScript::greyOf(GColorPaint* paint, bool& hasColor) const {
-    GColor* color = paint ? paint->color() : nullptr;
-    hasColor = color != nullptr;
-    if (!color)
-        return 0;
-    const GRGBColor rgb = color->toRGBColor();
+inline BYTE GPostScript::greyOf(const GRGBTriple& rgb) const {
     const GGreyFunction convert = renderDevice() ? renderDevice()->grayConversion() : greyFixed;
     return convert(rgb.red(), rgb.green(), rgb.blue());
 }
@@ -196,16 +191,16 @@ WORD GPostScript::handleNoBrush(GNoBrush* brush) {
 // Grey output selects the grey colour space for the pen as for the brush:
 // one operand in the RGB space would leave the stack short.
 WORD GPostScript::setPenColor(GColorPaint* paint) {
-    bool hasColor = false;
-    const BYTE grey = greyOf(paint, hasColor);
-    if (!hasColor)
+    GColor* color = paint ? paint->color() : nullptr;
+    if (!color)
         return takePendingStatus();
+    const GRGBTriple rgb = rgbTripleOf(color);
     if (fColorOutput == 1) {
-        const GRGBColor rgb = paint->color()->toRGBColor();
         sendColorSpace(1);
         if (GPSPrinterState::changes(fHeld.pen, rgbPaint(rgb)))
             fEmitter->penRGB(rgb.red(), rgb.green(), rgb.blue());
     } else {
+        const BYTE grey = greyOf(rgb);
         sendColorSpace(0);
         if (GPSPrinterState::changes(fHeld.pen, greyPaint(grey)))
             fEmitter->penGrey(grey);
@@ -214,16 +209,16 @@ WORD GPostScript::setPenColor(GColorPaint* paint) {
 }
 
 WORD GPostScript::setBrushColor(GColorPaint* paint) {
-    bool hasColor = false;
-    const BYTE grey = greyOf(paint, hasColor);
-    if (!hasColor)
+    GColor* color = paint ? paint->color() : nullptr;
+    if (!color)
         return takePendingStatus();
+    const GRGBTriple rgb = rgbTripleOf(color);
     if (fColorOutput == 1) {
-        const GRGBColor rgb = paint->color()->toRGBColor();
         sendColorSpace(1);
         if (GPSPrinterState::changes(fHeld.brush, rgbPaint(rgb)))
             fEmitter->brushRGB(rgb.red(), rgb.green(), rgb.blue());
     } else {
+        const BYTE grey = greyOf(rgb);
         sendColorSpace(0);
         if (GPSPrinterState::changes(fHeld.brush, greyPaint(grey)))
             fEmitter->brushGrey(grey);
