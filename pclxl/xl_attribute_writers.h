@@ -94,9 +94,20 @@ void xlAttributes(XLStream* s, const Attributes&... attributes) {
     (attributes.put(s), ...);
 }
 
-/// A whole operator: its scalar attributes in order, then its byte.
+/// An operator piece by piece: near the buffer's end, or with a code the
+/// protocol does not define.
 template <class... Attributes>
-void xlOperatorWithAll(XLStream* s, XLOperator op, const Attributes&... attributes) {
+void xlOperatorInPieces(XLStream* s, uint8_t byte, const Attributes&... attributes) {
+    (attributes.put(s), ...);
+    xlWriteOperator(s, byte);
+}
+
+/// A whole operator: its scalar attributes in order, then its byte. Made
+/// in each operator function, where its codes are known: their checks are
+/// then decided when the library is compiled.
+template <class... Attributes>
+__attribute__((always_inline)) inline void xlOperatorWithAll(XLStream* s, XLOperator op,
+                                                              const Attributes&... attributes) {
     constexpr size_t bytes = (size_t{1} + ... + Attributes::kBytes);
     const auto byte = static_cast<uint8_t>(op);
     if ((attributes.defined() && ...) && xlOperatorDefined(byte) && xlHasRoom(s, bytes)) {
@@ -106,8 +117,7 @@ void xlOperatorWithAll(XLStream* s, XLOperator op, const Attributes&... attribut
         *at = byte;
         return xlStoreTogether(s, together);
     }
-    (attributes.put(s), ...);
-    xlWriteOperator(s, byte);
+    xlOperatorInPieces(s, byte, attributes...);
 }
 
 /// One attribute: the tagged value, then 0xF8 and the id.
@@ -123,6 +133,7 @@ inline void xlAttrBytes(XLStream* s, XLAttribute id, const uint8_t* values, size
 
 /// An operator with one attribute.
 template <class V>
-void xlOperatorWith(XLStream* s, XLAttribute id, const V& value, XLOperator op) {
+__attribute__((always_inline)) inline void xlOperatorWith(XLStream* s, XLAttribute id, const V& value,
+                                                           XLOperator op) {
     xlOperatorWithAll(s, op, xlAttribute(id, value));
 }
