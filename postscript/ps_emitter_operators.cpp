@@ -75,7 +75,7 @@ int decimalLength(std::uint32_t value) {
 
 // Writes a value below 10000 in decimal at `out` and answers the end of
 // it: every coordinate of a page at 600 dpi, made without a loop.
-char* putShortDecimal(char* out, std::uint32_t value) {
+__attribute__((always_inline)) inline char* putShortDecimal(char* out, std::uint32_t value) {
     if (value < 10) {
         *out = static_cast<char>('0' + value);
         return out + 1;
@@ -94,10 +94,9 @@ char* putShortDecimal(char* out, std::uint32_t value) {
     return out + 2;
 }
 
-// Writes `value` in decimal at `out` and answers the end of it. A value of
-// 32 bits is made two digits a step in 32-bit arithmetic; a larger one goes
-// to the library.
-char* putDecimal(char* out, long long value) {
+// putDecimal for a value of at least five digits. One of 32 bits is made
+// two digits a step in 32-bit arithmetic; a larger one goes to the library.
+char* putLongDecimal(char* out, long long value) {
     constexpr long long kLargest = 0xFFFFFFFFLL;
     if (value < -kLargest || value > kLargest)
         return std::to_chars(out, out + 20, value).ptr;
@@ -106,8 +105,6 @@ char* putDecimal(char* out, long long value) {
         value = -value;
     }
     auto rest = static_cast<std::uint32_t>(value);
-    if (rest < 10000)
-        return putShortDecimal(out, rest);
     char* const end = out + decimalLength(rest);
     char* at = end;
     for (; rest >= 100; rest /= 100) {
@@ -119,6 +116,18 @@ char* putDecimal(char* out, long long value) {
     else
         at[-1] = static_cast<char>('0' + rest);
     return end;
+}
+
+// Writes `value` in decimal at `out` and answers the end of it; the short
+// values of a page are made where they are asked for.
+__attribute__((always_inline)) inline char* putDecimal(char* out, long long value) {
+    if (value <= -10000 || value >= 10000)
+        return putLongDecimal(out, value);
+    if (value < 0) {
+        *out++ = '-';
+        value = -value;
+    }
+    return putShortDecimal(out, static_cast<std::uint32_t>(value));
 }
 
 std::string fourDigits(std::uint32_t fraction) {
