@@ -644,38 +644,19 @@ WORD GPSEmitter::palette(LONG value, LONG depth, const BYTE* bytes, size_t lengt
 }
 
 WORD GPSEmitter::beginImage(LONG mapping, LONG depth, LONG width, LONG height, LONG destWidth, LONG destHeight) {
-    return Words(*this)
-        .number(mapping)
-        .name("h ")
-        .number(depth)
-        .name("i ")
-        .number(width)
-        .name("j ")
-        .number(height)
-        .name("k ")
-        .number(destWidth)
-        .number(destHeight)
-        .name("g AP\r\n")
-        .send();
+    Words words(*this);
+    words.number(mapping).name("h ").number(depth).name("i ");
+    words.number(width).name("j ").number(height).name("k ");
+    return words.number(destWidth).number(destHeight).name("g AP\r\n").send();
 }
 
+// As an image's, with whether the cell's white is transparent.
 WORD GPSEmitter::beginPatternImage(LONG mapping, LONG depth, LONG width, LONG height, LONG destWidth,
                                    LONG destHeight, LONG transparent) {
-    return Words(*this)
-        .number(mapping)
-        .name("h ")
-        .number(depth)
-        .name("i ")
-        .number(transparent)
-        .name("m ")
-        .number(width)
-        .name("j ")
-        .number(height)
-        .name("k ")
-        .number(destWidth)
-        .number(destHeight)
-        .name("g AM\r\n")
-        .send();
+    Words words(*this);
+    words.number(mapping).name("h ").number(depth).name("i ").number(transparent).name("m ");
+    words.number(width).name("j ").number(height).name("k ");
+    return words.number(destWidth).number(destHeight).name("g AM\r\n").send();
 }
 
 // A block's binary data starts on a line of its own; a band's follows the
