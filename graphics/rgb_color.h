@@ -69,6 +69,20 @@ private:
     BYTE fAlpha = 0;
 };
 
+/// The red, green and blue of `color`, black for none. An RGB colour is
+/// read in place: the writers ask this of every pen and brush, and a copy
+/// of the colour is a whole persistent object.
+inline GRGBTriple rgbTripleOf(const GColor* color) {
+    if (!color)
+        return {};
+    if (color->isA() == GRGBColor::kClassNumber) {
+        const auto* rgb = static_cast<const GRGBColor*>(color);
+        return {rgb->red(), rgb->green(), rgb->blue()};
+    }
+    const GRGBColor rgb = color->toRGBColor();
+    return {rgb.red(), rgb.green(), rgb.blue()};
+}
+
 GRGBColor operator+(const GRGBColor& a, const GRGBColor& b);
 GRGBColor operator-(const GRGBColor& a, const GRGBColor& b);
 GRGBColor operator*(const GRGBColor& a, const GRGBColor& b);

@@ -152,7 +152,7 @@ bool GLynxel::flush(XLStream* stream, int32_t, const uint8_t* bufferStart, int32
     return true;
 }
 
-WORD GLynxel::takeStatus() {
+WORD GLynxel::takeFailure() {
     if (const WORD error = writeError()) {
         setWriteError(0);
         return error;

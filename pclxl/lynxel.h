@@ -97,8 +97,12 @@ public:
     virtual int protocolAtLeast(WORD protocol, WORD revision) const;
     /// Answers the pending status once: a failed channel write, else a dead
     /// stream's kStreamFailed, else kGlyphUnsent; then 0 until the next
-    /// failure.
-    WORD takeStatus();
+    /// failure. Every handler answers it, so the sound case is decided
+    /// here.
+    WORD takeStatus() {
+        const bool sound = writeError() == 0 && fGlyphUnsent == 0 && fStream && fStream->error == kXLErrorNone;
+        return sound ? 0 : takeFailure();
+    }
 
     // ---- writer base ----
     BYTE rasterOperationCode(WORD binaryRop) const override;
@@ -219,6 +223,8 @@ public:
 
 private:
     void createStream();
+    /// takeStatus when something failed.
+    WORD takeFailure();
     void createFontHelpers();
     void copySettings(const GLynxel& other);
 
@@ -267,7 +273,9 @@ private:
     void sendRop(uint8_t rop);
     /// SetPaintTxMode and SetSourceTxMode, each where it differs.
     void sendTxModes(uint8_t mode);
-    bool usesPatternSource() const;
+    bool usesPatternSource() const {
+        return fPenKind == 1 || fPenKind == 2 || fBrushKind == 1 || fBrushKind == 2;
+    }
     /// Forgets what the printer holds, and has the chain hand on the whole
     /// drawing state with the next drawing.
     void forgetHeldState();

@@ -75,7 +75,7 @@ GGreyFunction GLynxel::greyConversion() const {
 // ---- pens and brushes ----
 
 // A width that fits a byte goes as one: most lines of a page are thin.
-void GLynxel::sendPenWidth(uint16_t width) {
+inline void GLynxel::sendPenWidth(uint16_t width) {
     if (!fHeld.penWidth.takes(width))
         return;
     if (width <= 0xFF)
@@ -85,7 +85,8 @@ void GLynxel::sendPenWidth(uint16_t width) {
 }
 
 WORD GLynxel::handlePen(GPen* pen) {
-    if (fHeld.lineDash.takes(GLynxelHeldState::LineDash{}))
+    const GLynxelHeldState::LineDash* dash = fHeld.lineDash.held();
+    if (!(dash && dash->isSolid()) && fHeld.lineDash.takes(GLynxelHeldState::LineDash{}))
         xlSetLineDashSolid(fStream);
     sendPenWidth(nonNegative(pen->width()));
     if (GPaint* paint = pen->paint())
@@ -133,8 +134,7 @@ WORD GLynxel::handleNoBrush(GNoBrush* brush) {
 // leave the printer with other sources than those held, so both go again
 // when next asked for.
 void GLynxel::sendColor(GColorPaint* paint, bool pen) {
-    GColor* color = paint ? paint->color() : nullptr;
-    const GRGBColor rgb = color ? color->toRGBColor() : GRGBColor(0, 0, 0, 0);
+    const GRGBTriple rgb = rgbTripleOf(paint ? paint->color() : nullptr);
     GLynxelHeldState::Source source;
     if (fColorOutput)
         source = {GLynxelHeldState::Source::kRGB, {rgb.red(), rgb.green(), rgb.blue()}};
@@ -195,10 +195,6 @@ WORD GLynxel::setBrushRasterPaint(GRasterPaint* paint) {
     else
         xlSetBrushSourceNull(fStream);
     return 0;
-}
-
-bool GLynxel::usesPatternSource() const {
-    return fPenKind == 1 || fPenKind == 2 || fBrushKind == 1 || fBrushKind == 2;
 }
 
 void GLynxel::applyAttributes(DWORD attributeId) {

@@ -31,6 +31,8 @@ public:
         return true;
     }
     void forget() { fValue.reset(); }
+    /// The value held, or null.
+    const T* held() const { return fValue ? &*fValue : nullptr; }
 
 private:
     std::optional<T> fValue;
@@ -43,7 +45,12 @@ struct GLynxelHeldState {
         enum Kind : uint8_t { kNone = 0, kGrey = 1, kRGB = 2 };
         uint8_t kind = kNone;
         std::array<uint8_t, 3> value{};
-        bool operator==(const Source&) const = default;
+        // Byte by byte: the array's own comparison calls the library for
+        // three bytes, and every pen and brush of a page is compared.
+        bool operator==(const Source& other) const {
+            return kind == other.kind && value[0] == other.value[0] && value[1] == other.value[1] &&
+                   value[2] == other.value[2];
+        }
     };
     /// SetLineDash: solid, or dashes from an offset.
     struct LineDash {
@@ -51,6 +58,8 @@ struct GLynxelHeldState {
         std::vector<uint16_t> dashes;
         uint16_t offset = 0;
         bool operator==(const LineDash&) const = default;
+        /// Whether this is the solid line, the pen of most drawings.
+        bool isSolid() const { return solid && dashes.empty() && offset == 0; }
     };
     /// The page clip, or one rectangle (left, top, right, bottom) of a
     /// region; a clip of a path or of several rectangles is never held.

@@ -63,7 +63,7 @@ bool fitsShort(LONG value) {
 
 // Solid and opaque-pattern fills are painted opaque even under a
 // transparent raster operation.
-void GLynxel::paintPath() {
+inline void GLynxel::paintPath() {
     const bool opaqueFill = fBrushKind == 0 || fBrushKind == 2 || (fBrushKind == 3 && (fPenKind == 0 || fPenKind == 2));
     if (opaqueFill && fTransparentRop == 1) {
         sendTxModes(0);
@@ -74,12 +74,12 @@ void GLynxel::paintPath() {
     xlPaintPath(fStream);
 }
 
-void GLynxel::beginShape() {
+inline void GLynxel::beginShape() {
     if (fPathDepth == 0)
         xlNewPath(fStream);
 }
 
-void GLynxel::endShape() {
+inline void GLynxel::endShape() {
     if (fPathDepth == 0)
         paintPath();
 }
@@ -246,7 +246,14 @@ WORD GLynxel::handlePolyBezierToGraphic(GPolyBezierToGraphic* graphic) {
 
 // ---- relative points ----
 
-void GLynxel::emitRelativeLines(const GPoint* points, size_t count) {
+// A line of one point goes as a line to it whatever its step (see
+// sendRun): most lines of a page are single segments.
+inline void GLynxel::emitRelativeLines(const GPoint* points, size_t count) {
+    if (count == 1) {
+        sendAbsolute(points, 0, 1);
+        fCurrentPoint = points[0];
+        return;
+    }
     emitRelativeRuns(points, count, 1);
 }
 
@@ -259,7 +266,7 @@ void GLynxel::emitRelativeBeziers(const GPoint* points, size_t count) {
 // control points and the end point of a curve segment from where the
 // segment starts: the end of the segment before it, the cursor for the
 // first.
-GPoint GLynxel::relativeOrigin(const GPoint* points, size_t index, size_t unitSize) const {
+inline GPoint GLynxel::relativeOrigin(const GPoint* points, size_t index, size_t unitSize) const {
     const size_t unitStart = index - index % unitSize;
     return unitStart == 0 ? fCurrentPoint : points[unitStart - 1];
 }
@@ -267,7 +274,7 @@ GPoint GLynxel::relativeOrigin(const GPoint* points, size_t index, size_t unitSi
 // A unit is classified by the offsets that are sent for it. An offset that
 // a sint16 cannot carry (a jump across most of the coordinate range) would
 // wrap, so such a unit goes with absolute points instead.
-GLynxel::UnitKind GLynxel::unitKind(const GPoint* points, size_t first, size_t unitSize) const {
+inline GLynxel::UnitKind GLynxel::unitKind(const GPoint* points, size_t first, size_t unitSize) const {
     UnitKind kind = UnitKind::kSmall;
     for (size_t i = first; i < first + unitSize; ++i) {
         const GPoint origin = relativeOrigin(points, i, unitSize);
@@ -364,7 +371,7 @@ void GLynxel::sendRun(const GPoint* points, size_t firstUnit, size_t endUnit, si
     sendOffsets(fStream, offsets, held, small);
 }
 
-void GLynxel::sendAbsolute(const GPoint* points, size_t first, size_t unitSize) {
+inline void GLynxel::sendAbsolute(const GPoint* points, size_t first, size_t unitSize) {
     if (unitSize == 1)
         xlLinePathS16(fStream, pointOf(points[first]));
     else

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "pclxl/xl_protocol_ids.h"
 #include "pclxl/xl_stream.h"
@@ -68,6 +69,15 @@ auto xlAttribute(XLAttribute id, const V& value) {
     return xlTaggedAttribute(id, xlTagged(value));
 }
 
+/// Copies bytes put together aside into room already made. The count is
+/// known when the caller is compiled, so the copy is a few moves rather
+/// than a call.
+template <size_t N>
+void xlStoreTogether(XLStream* s, const std::array<uint8_t, N>& together) {
+    std::memcpy(s->cursor, together.data(), N);
+    xlAdvance(s, N);
+}
+
 /// Attributes with no operator byte yet (the operator follows an array
 /// attribute, or its byte depends on the caller). Stored, they are put
 /// together aside and copied at once: a store through the stream's cursor
@@ -79,14 +89,25 @@ void xlAttributes(XLStream* s, const Attributes&... attributes) {
         std::array<uint8_t, bytes> together;
         uint8_t* at = together.data();
         ((at = attributes.storeAt(at)), ...);
-        return xlStoreElements(s, together.data(), bytes, XLByteOrder::LowFirst);
+        return xlStoreTogether(s, together);
     }
     (attributes.put(s), ...);
 }
 
-/// A whole operator: its scalar attributes in order, then its byte.
+/// An operator piece by piece: near the buffer's end, or with a code the
+/// protocol does not define.
 template <class... Attributes>
-void xlOperatorWithAll(XLStream* s, XLOperator op, const Attributes&... attributes) {
+void xlOperatorInPieces(XLStream* s, uint8_t byte, const Attributes&... attributes) {
+    (attributes.put(s), ...);
+    xlWriteOperator(s, byte);
+}
+
+/// A whole operator: its scalar attributes in order, then its byte. Made
+/// in each operator function, where its codes are known: their checks are
+/// then decided when the library is compiled.
+template <class... Attributes>
+__attribute__((always_inline)) inline void xlOperatorWithAll(XLStream* s, XLOperator op,
+                                                              const Attributes&... attributes) {
     constexpr size_t bytes = (size_t{1} + ... + Attributes::kBytes);
     const auto byte = static_cast<uint8_t>(op);
     if ((attributes.defined() && ...) && xlOperatorDefined(byte) && xlHasRoom(s, bytes)) {
@@ -94,10 +115,9 @@ void xlOperatorWithAll(XLStream* s, XLOperator op, const Attributes&... attribut
         uint8_t* at = together.data();
         ((at = attributes.storeAt(at)), ...);
         *at = byte;
-        return xlStoreElements(s, together.data(), bytes, XLByteOrder::LowFirst);
+        return xlStoreTogether(s, together);
     }
-    (attributes.put(s), ...);
-    xlWriteOperator(s, byte);
+    xlOperatorInPieces(s, byte, attributes...);
 }
 
 /// One attribute: the tagged value, then 0xF8 and the id.
@@ -113,6 +133,7 @@ inline void xlAttrBytes(XLStream* s, XLAttribute id, const uint8_t* values, size
 
 /// An operator with one attribute.
 template <class V>
-void xlOperatorWith(XLStream* s, XLAttribute id, const V& value, XLOperator op) {
+__attribute__((always_inline)) inline void xlOperatorWith(XLStream* s, XLAttribute id, const V& value,
+                                                           XLOperator op) {
     xlOperatorWithAll(s, op, xlAttribute(id, value));
 }

@@ -130,12 +130,6 @@ void GPostScript::flushToChannel(const BYTE* data, DWORD length) {
     deliver(data, length);
 }
 
-WORD GPostScript::takePendingStatus() {
-    const WORD status = writeError();
-    setWriteError(0);
-    return status;
-}
-
 int GPostScript::standardProcSetName(int, std::string& name) const {
     return fEmitter->procSetName(kStandardProcSet, name) == 0 ? 1 : 0;
 }

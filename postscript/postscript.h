@@ -51,6 +51,7 @@ class GRasterPipeline;
 class GDitherMatrix;
 class GMedia;
 class GPSEmitter;
+struct GRGBTriple;
 
 class GPostScript : public GPdl, public GPSOutputSink {
     PD_PERSISTENT_CLASS(GPostScript, GPdl, 768)
@@ -80,11 +81,21 @@ public:
     void flushToChannel(const BYTE* data, DWORD length) override;
 
     /// Answers the first failed write's status once, then 0.
-    WORD takePendingStatus();
+    WORD takePendingStatus() {
+        const WORD status = writeError();
+        setWriteError(0);
+        return status;
+    }
     /// 1 and the name of the standard procedure set; 0 when there is none.
     int standardProcSetName(int, std::string& name) const;
     /// Switches between device space and the page's default space.
     virtual void setOutputMode(int mode);
+    /// setOutputMode(kDeviceMode), asked for by every drawing and
+    /// attribute; most find the writer there already.
+    void enterDeviceMode() {
+        if (fOutputMode != kDeviceMode)
+            setOutputMode(kDeviceMode);
+    }
 
     // ---- writer base ----
     void removeDownloadedFont(const RWCString&) override {}
@@ -252,7 +263,7 @@ private:
     WORD drawSegment(const GPolyLineGraphic& line);
     /// The lines or curves operation and its points, each x then y.
     void writePoints(const GPoint* points, DWORD count, bool curves);
-    BYTE greyOf(GColorPaint* paint, bool& hasColor) const;
+    BYTE greyOf(const GRGBTriple& rgb) const;
     /// The page's default space placed as `transform` places the page:
     /// moved, turned and, `withScale`, scaled.
     void writeTransform(const GTransformAttribute& transform, bool withScale);

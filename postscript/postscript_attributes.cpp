@@ -68,7 +68,7 @@ GPSPrinterState::Paint greyPaint(BYTE grey) {
     return {GPSPrinterState::Paint::Kind::kGrey, {grey, grey, grey}};
 }
 
-GPSPrinterState::Paint rgbPaint(const GRGBColor& rgb) {
+GPSPrinterState::Paint rgbPaint(const GRGBTriple& rgb) {
     return {GPSPrinterState::Paint::Kind::kColour, {rgb.red(), rgb.green(), rgb.blue()}};
 }
 
@@ -76,7 +76,7 @@ GPSPrinterState::Paint rgbPaint(const GRGBColor& rgb) {
 
 // ---- what the printer holds ----
 
-void GPostScript::sendLineWidth(LONG width) {
+inline void GPostScript::sendLineWidth(LONG width) {
     if (GPSPrinterState::changes(fHeld.lineWidth, width))
         fEmitter->lineWidth(width);
 }
@@ -90,7 +90,7 @@ void GPostScript::sendDash(std::vector<SHORT> dashes) {
         fEmitter->dash(dashes.data(), dashes.size());
 }
 
-void GPostScript::sendColorSpace(LONG space) {
+inline void GPostScript::sendColorSpace(LONG space) {
     if (GPSPrinterState::changes(fHeld.colorSpace, space))
         fEmitter->colorSpace(space);
 }
@@ -127,12 +127,7 @@ void GPostScript::sendClipRectangle(const GRect& rectangle, LONG region) {
         fEmitter->clipRectangle(rectangle.left, rectangle.top, rectangle.right, rectangle.bottom, region);
 }
 
-BYTE GPostScript::greyOf(GColorPaint* paint, bool& hasColor) const {
-    GColor* color = paint ? paint->color() : nullptr;
-    hasColor = color != nullptr;
-    if (!color)
-        return 0;
-    const GRGBColor rgb = color->toRGBColor();
+inline BYTE GPostScript::greyOf(const GRGBTriple& rgb) const {
     const GGreyFunction convert = renderDevice() ? renderDevice()->grayConversion() : greyFixed;
     return convert(rgb.red(), rgb.green(), rgb.blue());
 }
@@ -140,8 +135,10 @@ BYTE GPostScript::greyOf(GColorPaint* paint, bool& hasColor) const {
 // ---- pens and brushes ----
 
 WORD GPostScript::handlePen(GPen* pen) {
-    setOutputMode(kDeviceMode);
-    sendDash({});
+    enterDeviceMode();
+    // Most pens are solid: a solid dash held needs no array made.
+    if (!(fHeld.dash && fHeld.dash->empty()))
+        sendDash({});
     sendLineWidth(widthOf(*pen));
     if (GPaint* paint = pen->paint())
         paint->dispatchAsPen(this);
@@ -153,7 +150,7 @@ WORD GPostScript::handlePen(GPen* pen) {
 // start. An array the printer would refuse (a negative length, or nothing
 // but zeros) draws solid.
 WORD GPostScript::handleDashedPen(GDashedPen* pen) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     const SHORT* dashes = pen->dashes();
     const int count = dashes ? std::max(pen->dashCount(), 0) : 0;
     const bool negative = std::any_of(dashes, dashes + count, [](SHORT d) { return d < 0; });
@@ -170,14 +167,14 @@ WORD GPostScript::handleDashedPen(GDashedPen* pen) {
 }
 
 WORD GPostScript::handleNoPen(GNoPen* pen) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     sendNullPen();
     pen->setModified(0);
     return takePendingStatus();
 }
 
 WORD GPostScript::handleBrush(GBrush* brush) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     if (GPaint* paint = brush->paint())
         paint->dispatchAsBrush(this);
     brush->setModified(0);
@@ -185,7 +182,7 @@ WORD GPostScript::handleBrush(GBrush* brush) {
 }
 
 WORD GPostScript::handleNoBrush(GNoBrush* brush) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     sendNullBrush();
     brush->setModified(0);
     return takePendingStatus();
@@ -194,16 +191,16 @@ WORD GPostScript::handleNoBrush(GNoBrush* brush) {
 // Grey output selects the grey colour space for the pen as for the brush:
 // one operand in the RGB space would leave the stack short.
 WORD GPostScript::setPenColor(GColorPaint* paint) {
-    bool hasColor = false;
-    const BYTE grey = greyOf(paint, hasColor);
-    if (!hasColor)
+    GColor* color = paint ? paint->color() : nullptr;
+    if (!color)
         return takePendingStatus();
+    const GRGBTriple rgb = rgbTripleOf(color);
     if (fColorOutput == 1) {
-        const GRGBColor rgb = paint->color()->toRGBColor();
         sendColorSpace(1);
         if (GPSPrinterState::changes(fHeld.pen, rgbPaint(rgb)))
             fEmitter->penRGB(rgb.red(), rgb.green(), rgb.blue());
     } else {
+        const BYTE grey = greyOf(rgb);
         sendColorSpace(0);
         if (GPSPrinterState::changes(fHeld.pen, greyPaint(grey)))
             fEmitter->penGrey(grey);
@@ -212,16 +209,16 @@ WORD GPostScript::setPenColor(GColorPaint* paint) {
 }
 
 WORD GPostScript::setBrushColor(GColorPaint* paint) {
-    bool hasColor = false;
-    const BYTE grey = greyOf(paint, hasColor);
-    if (!hasColor)
+    GColor* color = paint ? paint->color() : nullptr;
+    if (!color)
         return takePendingStatus();
+    const GRGBTriple rgb = rgbTripleOf(color);
     if (fColorOutput == 1) {
-        const GRGBColor rgb = paint->color()->toRGBColor();
         sendColorSpace(1);
         if (GPSPrinterState::changes(fHeld.brush, rgbPaint(rgb)))
             fEmitter->brushRGB(rgb.red(), rgb.green(), rgb.blue());
     } else {
+        const BYTE grey = greyOf(rgb);
         sendColorSpace(0);
         if (GPSPrinterState::changes(fHeld.brush, greyPaint(grey)))
             fEmitter->brushGrey(grey);
@@ -253,7 +250,7 @@ WORD GPostScript::setBrushRasterPaint(GRasterPaint* paint) {
 
 WORD GPostScript::handleCap(GCap* cap) {
     static constexpr LONG kLineCaps[3] = {1, 2, 0};
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     if (cap->cap() >= 0 && cap->cap() < 3 && GPSPrinterState::changes(fHeld.lineCap, kLineCaps[cap->cap()]))
         fEmitter->lineCap(*fHeld.lineCap);
     cap->setModified(0);
@@ -262,7 +259,7 @@ WORD GPostScript::handleCap(GCap* cap) {
 
 // Join 3 (no join of its own) draws bevelled, the plainest join there is.
 WORD GPostScript::handleJoint(GJoint* joint) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     if (joint->joint() >= 0 && joint->joint() < 3)
         sendLineJoin(joint->joint());
     else if (joint->joint() == 3)
@@ -274,7 +271,7 @@ WORD GPostScript::handleJoint(GJoint* joint) {
 // The limit goes rounded to a whole number from 1 up: a smaller one, or
 // one that is not a number, is refused by the printer.
 WORD GPostScript::handleMiterJoint(GMiterJoint* joint) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     const real limit = joint->miterLimit();
     LONG whole = 1;
     if (limit >= kLargestMiterLimit)
@@ -289,7 +286,7 @@ WORD GPostScript::handleMiterJoint(GMiterJoint* joint) {
 }
 
 WORD GPostScript::handleFillMode(GFillMode* mode) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     if ((mode->fillRule() == 0 || mode->fillRule() == 1) &&
         GPSPrinterState::changes(fHeld.fillRule, LONG{mode->fillRule() == 0 ? 1 : 0}))
         fEmitter->fillRule(*fHeld.fillRule);
@@ -300,7 +297,7 @@ WORD GPostScript::handleFillMode(GFillMode* mode) {
 // ---- clipping ----
 
 WORD GPostScript::handleClipToPage(GClipToPage* clip) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     if (GPSPrinterState::changes(fHeld.clip, GPSPrinterState::Clip{}))
         fEmitter->initClip();
     clip->setModified(0);
@@ -309,7 +306,7 @@ WORD GPostScript::handleClipToPage(GClipToPage* clip) {
 
 // The clip's path is built as a path of its own and never painted.
 WORD GPostScript::handleClipToPath(GClipToPath* clip) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     setBuildingClipPath(1);
     sendClipRule(*clip);
     if (GPathGraphic* path = clip->path())
@@ -324,7 +321,7 @@ WORD GPostScript::handleClipToPath(GClipToPath* clip) {
 }
 
 WORD GPostScript::handleClipToRectangle(GClipToRectangle* clip) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     sendClipRule(*clip);
     GRect rectangle;
     if (clip->rectangleCount() == 1) {
@@ -344,7 +341,7 @@ WORD GPostScript::handleClipToRectangle(GClipToRectangle* clip) {
 }
 
 WORD GPostScript::handleClipToSingleRectangle(GClipToSingleRectangle* clip) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     sendClipRule(*clip);
     sendClipRectangle(clip->rectangle(), postScriptAttributesRegionOf(*clip));
     clip->setModified(0);
@@ -367,7 +364,7 @@ WORD GPostScript::handleRasterOperation(GRasterOperation* operation) {
 
 WORD GPostScript::handleTransform(GTransformAttribute* transform) {
     if (isInPage()) {
-        setOutputMode(kDeviceMode);
+        enterDeviceMode();
         writeTransform(*transform, true);
         fPlacement.emplace(*transform);
         fInDriverSpace = true;
@@ -434,13 +431,13 @@ GPostScript::DriverPlacement GPostScript::driverPlacement() const {
 // ---- attributes with nothing to send ----
 
 WORD GPostScript::handleColorMap(GColorMap* map) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     map->setModified(0);
     return takePendingStatus();
 }
 
 WORD GPostScript::handleHalftone(GHalftone* halftone) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     halftone->setModified(0);
     return takePendingStatus();
 }

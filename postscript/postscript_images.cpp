@@ -150,7 +150,7 @@ WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
     if (std::find(std::begin(kMaskRops), std::end(kMaskRops), fEmitter->ropCode()) != std::end(kMaskRops))
         image = image.reduceColorDepth();
     if (band) {
-        setOutputMode(kDeviceMode);
+        enterDeviceMode();
         fEmitter->gsave();
         writeTransform(*fPlacement, false);
         if (clip)
@@ -247,7 +247,7 @@ void GPostScript::sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip,
     const GBitmap image = bitmap.isCompressed() ? bitmap.expanded() : bitmap;
     if (image.isNull())
         return;
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     const GGreyFunction grey = greyConversionOf(renderDevice());
     int compression = coding == RowCoding::kRunLength ? 1 : 0;
     KeptRows kept{{}, {}, false};

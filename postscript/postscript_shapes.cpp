@@ -20,10 +20,14 @@ GPointListGraphic* postScriptShapesAsFigure(GGraphic* graphic) {
 // The one line segment a path is made of, or null: a two-point line alone
 // in the path, or alone in its one open sub-path.
 const GPolyLineGraphic* soleSegment(const GPathGraphic& path) {
-    if (path.entries() != 1)
-        return nullptr;
     const GGraphic* part = nullptr;
-    path.forEachPart([&part](GGraphic* only) { part = only; });
+    DWORD parts = 0;
+    path.forEachPart([&part, &parts](GGraphic* each) {
+        part = each;
+        ++parts;
+    });
+    if (parts != 1)
+        return nullptr;
     if (part->isA() == GPathGraphic::kClassNumber) {
         const auto* sub = static_cast<const GPathGraphic*>(part);
         return sub->isClosed() ? nullptr : soleSegment(*sub);
@@ -36,19 +40,19 @@ const GPolyLineGraphic* soleSegment(const GPathGraphic& path) {
 
 }  // namespace
 
-void GPostScript::beginShape() {
+inline void GPostScript::beginShape() {
     if (!isInPath())
         fEmitter->newPath();
 }
 
-void GPostScript::endShape() {
+inline void GPostScript::endShape() {
     if (!isInPath())
         fEmitter->paint();
 }
 
 // The procedures read the points from the job after the operator, so they
 // go as plain numbers on the lines that follow.
-void GPostScript::writePoints(const GPoint* points, DWORD count, bool curves) {
+inline void GPostScript::writePoints(const GPoint* points, DWORD count, bool curves) {
     if (curves)
         fEmitter->curves(static_cast<LONG>(count));
     else
@@ -59,7 +63,7 @@ void GPostScript::writePoints(const GPoint* points, DWORD count, bool curves) {
 // ---- figures in a box ----
 
 WORD GPostScript::drawArc(GGraphic* graphic) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     if (GPointListGraphic* figure = postScriptShapesAsFigure(graphic)) {
         beginShape();
         fEmitter->arc(figure->boundingBox(), *figure->startPoint(), *figure->endPoint(),
@@ -72,7 +76,7 @@ WORD GPostScript::drawArc(GGraphic* graphic) {
 // The procedures draw chords and pies one way round; the other direction is
 // the same figure from the end point.
 WORD GPostScript::drawChordOrPie(GGraphic* graphic, bool pie) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     GPointListGraphic* figure = postScriptShapesAsFigure(graphic);
     if (!figure)
         return takePendingStatus();
@@ -99,7 +103,7 @@ WORD GPostScript::drawPie(GGraphic* graphic) {
 }
 
 WORD GPostScript::handleEllipseGraphic(GEllipseGraphic* graphic) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     const GRect box = graphic->boundingBox();
     beginShape();
     fEmitter->ellipse(box);
@@ -110,7 +114,7 @@ WORD GPostScript::handleEllipseGraphic(GEllipseGraphic* graphic) {
 
 // The painting rectangle paints by itself, so no paint follows it.
 WORD GPostScript::handleRectangleGraphic(GRectangleGraphic* graphic) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     const GRect box = graphic->boundingBox();
     beginShape();
     fEmitter->rectangle(box.left, box.top, box.right, box.bottom, isInPath() ? 0 : 1);
@@ -119,7 +123,7 @@ WORD GPostScript::handleRectangleGraphic(GRectangleGraphic* graphic) {
 }
 
 WORD GPostScript::drawRoundRectangle(GGraphic* graphic) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     GPointListGraphic* figure = postScriptShapesAsFigure(graphic);
     if (!figure)
         return takePendingStatus();
@@ -135,7 +139,7 @@ WORD GPostScript::drawRoundRectangle(GGraphic* graphic) {
 // ---- lines and curves ----
 
 WORD GPostScript::handlePolygonGraphic(GPolygonGraphic* graphic) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     beginShape();
     const DWORD count = graphic->pointCount();
     if (count == 0)
@@ -150,7 +154,7 @@ WORD GPostScript::handlePolygonGraphic(GPolygonGraphic* graphic) {
 }
 
 WORD GPostScript::handlePolyLineGraphic(GPolyLineGraphic* graphic) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     if (!isInPath() && graphic->pointCount() == 1)
         return drawSegment(*graphic);
     beginShape();
@@ -165,7 +169,7 @@ WORD GPostScript::handlePolyLineGraphic(GPolyLineGraphic* graphic) {
 }
 
 WORD GPostScript::handlePolyLineToGraphic(GPolyLineToGraphic* graphic) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     const DWORD count = graphic->pointCount();
     if (count == 0)
         return takePendingStatus();
@@ -178,7 +182,7 @@ WORD GPostScript::handlePolyLineToGraphic(GPolyLineToGraphic* graphic) {
 // A figure that comes back to where it started is closed, so its corner
 // joins instead of ending in two caps.
 WORD GPostScript::handlePolyBezierGraphic(GPolyBezierGraphic* graphic) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     beginShape();
     if (graphic->bezierCount() > 0) {
         const GPoint start = *graphic->startPoint();
@@ -196,7 +200,7 @@ WORD GPostScript::handlePolyBezierGraphic(GPolyBezierGraphic* graphic) {
 
 // Points past the last whole curve of three are not sent.
 WORD GPostScript::handlePolyBezierToGraphic(GPolyBezierToGraphic* graphic) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     const DWORD count = graphic->bezierCount() * 3;
     if (count == 0)
         return takePendingStatus();
@@ -206,14 +210,14 @@ WORD GPostScript::handlePolyBezierToGraphic(GPolyBezierToGraphic* graphic) {
     return takePendingStatus();
 }
 
-WORD GPostScript::drawSegment(const GPolyLineGraphic& line) {
+inline WORD GPostScript::drawSegment(const GPolyLineGraphic& line) {
     fEmitter->segment(*line.startPoint(), *line.pointAt(0));
     fCurrentPoint = *line.pointAt(0);
     return takePendingStatus();
 }
 
 WORD GPostScript::handlePathGraphic(GPathGraphic* path) {
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     if (!isInPath() && !isBuildingClipPath())
         if (const GPolyLineGraphic* line = soleSegment(*path))
             return drawSegment(*line);

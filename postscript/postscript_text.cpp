@@ -140,7 +140,7 @@ WORD GPostScript::handleTextStringGraphic(GTextStringGraphic* graphic) {
         return takePendingStatus();
     // Text in a state unchanged since application PostScript brings no part
     // that would leave the application's space.
-    setOutputMode(kDeviceMode);
+    enterDeviceMode();
     if (!isInPath())
         fEmitter->newPath();
     GPSDownloadedFontRef* record = recordFor(*font, text->codeType());

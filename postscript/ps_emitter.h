@@ -211,6 +211,8 @@ private:
     };
     template <class T>
     void mark(Entry<T>& entry, T value);
+    /// The operands and name of one operator, made where they go.
+    class Words;
 
     WORD putByte(BYTE byte);
     WORD put(std::string_view text);

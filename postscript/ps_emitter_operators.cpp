@@ -56,31 +56,79 @@ std::optional<GFixedDecimal> fixedReal(float value, std::uint64_t limit) {
     return real;
 }
 
-// A few operands and names built on the stack and put at once: a page's
-// drawings are most of its text, and each of their operators went through
-// strings of its own. Room for twelve numbers and a name or two; what would
-// not fit is left out.
-class Words {
-public:
-    Words& number(long long value) {
-        if (fChars.end() - fAt < kWidestNumber)
-            return *this;
-        fAt = std::to_chars(fAt, fChars.end(), value).ptr;
-        *fAt++ = ' ';
-        return *this;
+// Two decimal digits for each value below 100.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> table{};
+    for (size_t value = 0; value < 100; ++value) {
+        table[2 * value] = static_cast<char>('0' + value / 10);
+        table[2 * value + 1] = static_cast<char>('0' + value % 10);
     }
-    Words& name(std::string_view text) {
-        if (static_cast<size_t>(fChars.end() - fAt) >= text.size())
-            fAt = std::copy(text.begin(), text.end(), fAt);
-        return *this;
-    }
-    std::string_view view() const { return {fChars.data(), static_cast<size_t>(fAt - fChars.data())}; }
+    return table;
+}();
 
-private:
-    static constexpr std::ptrdiff_t kWidestNumber = 21;  // a sign, 19 digits and the blank
-    std::array<char, 320> fChars;
-    char* fAt = fChars.data();
-};
+int decimalLength(std::uint32_t value) {
+    int length = 1;
+    for (; value >= 10000; value /= 10000)
+        length += 4;
+    return length + (value >= 10) + (value >= 100) + (value >= 1000);
+}
+
+// Writes a value below 10000 in decimal at `out` and answers the end of
+// it: every coordinate of a page at 600 dpi, made without a loop.
+__attribute__((always_inline)) inline char* putShortDecimal(char* out, std::uint32_t value) {
+    if (value < 10) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+    }
+    if (value >= 100) {
+        const std::uint32_t high = value / 100;
+        if (high < 10) {
+            *out++ = static_cast<char>('0' + high);
+        } else {
+            std::memcpy(out, &kDigitPairs[2 * high], 2);
+            out += 2;
+        }
+        value %= 100;
+    }
+    std::memcpy(out, &kDigitPairs[2 * value], 2);
+    return out + 2;
+}
+
+// putDecimal for a value of at least five digits. One of 32 bits is made
+// two digits a step in 32-bit arithmetic; a larger one goes to the library.
+char* putLongDecimal(char* out, long long value) {
+    constexpr long long kLargest = 0xFFFFFFFFLL;
+    if (value < -kLargest || value > kLargest)
+        return std::to_chars(out, out + 20, value).ptr;
+    if (value < 0) {
+        *out++ = '-';
+        value = -value;
+    }
+    auto rest = static_cast<std::uint32_t>(value);
+    char* const end = out + decimalLength(rest);
+    char* at = end;
+    for (; rest >= 100; rest /= 100) {
+        at -= 2;
+        std::memcpy(at, &kDigitPairs[2 * (rest % 100)], 2);
+    }
+    if (rest >= 10)
+        std::memcpy(at - 2, &kDigitPairs[2 * rest], 2);
+    else
+        at[-1] = static_cast<char>('0' + rest);
+    return end;
+}
+
+// Writes `value` in decimal at `out` and answers the end of it; the short
+// values of a page are made where they are asked for.
+__attribute__((always_inline)) inline char* putDecimal(char* out, long long value) {
+    if (value <= -10000 || value >= 10000)
+        return putLongDecimal(out, value);
+    if (value < 0) {
+        *out++ = '-';
+        value = -value;
+    }
+    return putShortDecimal(out, static_cast<std::uint32_t>(value));
+}
 
 std::string fourDigits(std::uint32_t fraction) {
     std::string digits = psEmitterOperatorsDecimal(fraction);
@@ -88,6 +136,53 @@ std::string fourDigits(std::uint32_t fraction) {
 }
 
 }  // namespace
+
+// A few operands and names made at once: a page's drawings are most of its
+// text. When the buffer has room for the most one operator's words may
+// take, they are made straight in it; else aside, and put. Room for twelve
+// numbers and a name or two; what would not fit is left out.
+class GPSEmitter::Words {
+public:
+    explicit Words(GPSEmitter& emitter) : fEmitter(emitter) {
+        const bool direct = emitter.fBuffer.size() - emitter.fFill >= static_cast<size_t>(kCapacity);
+        fFirst = direct ? reinterpret_cast<char*>(emitter.fBuffer.data() + emitter.fFill) : fChars.data();
+        fAt = fFirst;
+    }
+    Words(const Words&) = delete;
+    Words& operator=(const Words&) = delete;
+
+    Words& number(long long value) {
+        if (fFirst + kCapacity - fAt < kWidestNumber)
+            return *this;
+        fAt = putDecimal(fAt, value);
+        *fAt++ = ' ';
+        return *this;
+    }
+    Words& name(std::string_view text) {
+        if (static_cast<size_t>(fFirst + kCapacity - fAt) >= text.size())
+            fAt = std::copy(text.begin(), text.end(), fAt);
+        return *this;
+    }
+    /// The words made go to the job: they are in the buffer already, or
+    /// are put now.
+    WORD send() {
+        const auto length = static_cast<size_t>(fAt - fFirst);
+        if (fFirst != fChars.data()) {
+            fEmitter.fFill += length;
+            return 0;
+        }
+        return fEmitter.put(std::string_view(fFirst, length));
+    }
+
+private:
+    static constexpr std::ptrdiff_t kCapacity = 320;
+    static constexpr std::ptrdiff_t kWidestNumber = 21;  // a sign, 19 digits and the blank
+
+    GPSEmitter& fEmitter;
+    char* fFirst;
+    char* fAt;
+    std::array<char, kCapacity> fChars;
+};
 
 WORD GPSEmitter::formatError() {
     put("\r\n%% PSLIB error in converting GReal to asc\r\n");
@@ -97,29 +192,29 @@ WORD GPSEmitter::formatError() {
 // ---- numbers ----
 
 WORD GPSEmitter::writeInt(LONG value) {
-    return put(Words().number(value).view());
+    return Words(*this).number(value).send();
 }
 
 WORD GPSEmitter::writeShort(SHORT value) {
-    return put(Words().number(value).view());
+    return Words(*this).number(value).send();
 }
 
 WORD GPSEmitter::writeUShort(WORD value) {
-    return put(Words().number(value).view());
+    return Words(*this).number(value).send();
 }
 
 WORD GPSEmitter::writeOperand(LONG value) {
-    return put(Words().number(value).view());
+    return Words(*this).number(value).send();
 }
 
 // Eight points a line, the last line ended too.
 WORD GPSEmitter::writePointList(const GPoint* points, size_t count) {
     constexpr size_t kPointsPerLine = 8;
     for (size_t first = 0; first < count; first += kPointsPerLine) {
-        Words line;
+        Words line(*this);
         for (size_t i = first; i < std::min(count, first + kPointsPerLine); ++i)
             line.number(points[i].x).number(points[i].y);
-        if (const WORD status = put(line.name("\r\n").view()))
+        if (const WORD status = line.name("\r\n").send())
             return status;
     }
     return 0;
@@ -339,19 +434,19 @@ WORD GPSEmitter::endData(int kind, int withDelimiter) {
 // ---- operators ----
 
 WORD GPSEmitter::writeOperator(std::string_view name) {
-    return put(Words().name(name).name("\r\n").view());
+    return Words(*this).name(name).name("\r\n").send();
 }
 
 WORD GPSEmitter::writeMarker(LONG value, std::string_view marker) {
-    return put(Words().number(value).name(marker).name(" ").view());
+    return Words(*this).number(value).name(marker).name(" ").send();
 }
 
 WORD GPSEmitter::writeBox(const GRect& box) {
-    return put(Words().number(box.left).number(box.top).number(box.right).number(box.bottom).name("b ").view());
+    return Words(*this).number(box.left).number(box.top).number(box.right).number(box.bottom).name("b ").send();
 }
 
 WORD GPSEmitter::writePoints(GPoint start, GPoint end) {
-    return put(Words().number(start.x).number(start.y).number(end.x).number(end.y).view());
+    return Words(*this).number(start.x).number(start.y).number(end.x).number(end.y).send();
 }
 
 WORD GPSEmitter::arc(const GRect& box, GPoint start, GPoint end, int direction) {
@@ -387,19 +482,19 @@ WORD GPSEmitter::ellipse(const GRect& box) {
 }
 
 WORD GPSEmitter::rectangle(LONG left, LONG top, LONG right, LONG bottom, int paint) {
-    return put(Words()
+    return Words(*this)
                    .number(right - left)
                    .number(bottom - top)
                    .number(left)
                    .number(top)
                    .name(paint ? "B\r\n" : "BP\r\n")
-                   .view());
+                   .send();
 }
 
 WORD GPSEmitter::roundRectangle(const GRect& box, LONG cornerWidth, LONG cornerHeight) {
     if (const WORD status = writeBox(box))
         return status;
-    if (const WORD status = put(psEmitterOperatorsDecimal(cornerWidth) + " " + psEmitterOperatorsDecimal(cornerHeight) + " d "))
+    if (const WORD status = Words(*this).number(cornerWidth).number(cornerHeight).name("d ").send())
         return status;
     return writeOperator("AB");
 }
@@ -417,23 +512,23 @@ WORD GPSEmitter::closePath() {
 }
 
 WORD GPSEmitter::moveTo(LONG x, LONG y) {
-    return put(Words().number(x).number(y).name("Q\r\n").view());
+    return Words(*this).number(x).number(y).name("Q\r\n").send();
 }
 
 WORD GPSEmitter::lines(LONG count) {
-    return put(Words().number(count).name("c M\r\n").view());
+    return Words(*this).number(count).name("c M\r\n").send();
 }
 
 WORD GPSEmitter::segment(GPoint from, GPoint to) {
-    return put(Words().number(from.x).number(from.y).number(to.x).number(to.y).name("X\r\n").view());
+    return Words(*this).number(from.x).number(from.y).number(to.x).number(to.y).name("X\r\n").send();
 }
 
 WORD GPSEmitter::curves(LONG count) {
-    return put(Words().number(count).name("c BZ\r\n").view());
+    return Words(*this).number(count).name("c BZ\r\n").send();
 }
 
 WORD GPSEmitter::scanline(LONG y, LONG firstX, LONG runCount) {
-    return put("S" + std::string(" ") + psEmitterOperatorsDecimal(firstX) + " " + psEmitterOperatorsDecimal(y) + " " + psEmitterOperatorsDecimal(runCount) + " ");
+    return Words(*this).name("S ").number(firstX).number(y).number(runCount).send();
 }
 
 // A blank line marks the block: the job declares itself clean 8-bit data,
@@ -448,12 +543,12 @@ WORD GPSEmitter::endScanlineBlock() {
 
 WORD GPSEmitter::brushGrey(BYTE grey) {
     fLastColor = {grey, grey, grey};
-    return put(Words().number(grey).name("F\r\n").view());
+    return Words(*this).number(grey).name("F\r\n").send();
 }
 
 WORD GPSEmitter::brushRGB(BYTE r, BYTE g, BYTE b) {
     fLastColor = {r, g, b};
-    return put(psEmitterOperatorsDecimal(r) + " " + psEmitterOperatorsDecimal(g) + " " + psEmitterOperatorsDecimal(b) + " H\r\n");
+    return Words(*this).number(r).number(g).number(b).name("H\r\n").send();
 }
 
 WORD GPSEmitter::brushPattern() {
@@ -466,16 +561,16 @@ WORD GPSEmitter::nullBrush() {
 
 WORD GPSEmitter::penGrey(BYTE grey) {
     fLastColor = {grey, grey, grey};
-    return put(Words().number(grey).name("J\r\n").view());
+    return Words(*this).number(grey).name("J\r\n").send();
 }
 
 WORD GPSEmitter::penRGB(BYTE r, BYTE g, BYTE b) {
     fLastColor = {r, g, b};
-    return put(psEmitterOperatorsDecimal(r) + " " + psEmitterOperatorsDecimal(g) + " " + psEmitterOperatorsDecimal(b) + " L\r\n");
+    return Words(*this).number(r).number(g).number(b).name("L\r\n").send();
 }
 
 WORD GPSEmitter::penPattern(LONG kind) {
-    return put(psEmitterOperatorsDecimal(kind) + " K\r\n");
+    return Words(*this).number(kind).name("K\r\n").send();
 }
 
 WORD GPSEmitter::nullPen() {
@@ -483,7 +578,7 @@ WORD GPSEmitter::nullPen() {
 }
 
 WORD GPSEmitter::lineWidth(LONG width) {
-    return put(Words().number(width).name("V\r\n").view());
+    return Words(*this).number(width).name("V\r\n").send();
 }
 
 WORD GPSEmitter::dash(const SHORT* values, size_t count) {
@@ -498,30 +593,29 @@ WORD GPSEmitter::solidDash() {
 }
 
 WORD GPSEmitter::lineCap(LONG cap) {
-    return put(psEmitterOperatorsDecimal(cap) + " AH\r\n");
+    return Words(*this).number(cap).name("AH\r\n").send();
 }
 
 WORD GPSEmitter::lineJoin(LONG join) {
-    return put(psEmitterOperatorsDecimal(join) + " AI\r\n");
+    return Words(*this).number(join).name("AI\r\n").send();
 }
 
 WORD GPSEmitter::miterLimit(LONG limit) {
-    return put(psEmitterOperatorsDecimal(limit) + " AJ\r\n");
+    return Words(*this).number(limit).name("AJ\r\n").send();
 }
 
 WORD GPSEmitter::fillRule(LONG rule) {
-    return put(psEmitterOperatorsDecimal(rule) + " T\r\n");
+    return Words(*this).number(rule).name("T\r\n").send();
 }
 
 WORD GPSEmitter::clipRule(LONG rule) {
-    return put(psEmitterOperatorsDecimal(rule) + " U\r\n");
+    return Words(*this).number(rule).name("U\r\n").send();
 }
 
 WORD GPSEmitter::clipRectangle(LONG left, LONG top, LONG right, LONG bottom, LONG rule) {
     if (const WORD status = writeMarker(rule, "e"))
         return status;
-    return put(psEmitterOperatorsDecimal(right - left) + " " + psEmitterOperatorsDecimal(bottom - top) + " " + psEmitterOperatorsDecimal(left) + " " + psEmitterOperatorsDecimal(top) +
-               " CB\r\n");
+    return Words(*this).number(right - left).number(bottom - top).number(left).number(top).name("CB\r\n").send();
 }
 
 WORD GPSEmitter::clipPath(LONG rule) {
@@ -535,13 +629,13 @@ WORD GPSEmitter::initClip() {
 }
 
 WORD GPSEmitter::colorSpace(LONG space) {
-    return put(psEmitterOperatorsDecimal(space) + " AK\r\n");
+    return Words(*this).number(space).name("AK\r\n").send();
 }
 
 WORD GPSEmitter::palette(LONG value, LONG depth, const BYTE* bytes, size_t length) {
     // A palette of 256 colours is 1536 digits: the string breaks its lines
     // as a hexadecimal run does, so no line of the job passes 255 bytes.
-    if (const WORD status = put(psEmitterOperatorsDecimal(value) + " " + psEmitterOperatorsDecimal(depth) + " <"))
+    if (const WORD status = Words(*this).number(value).number(depth).name("<").send())
         return status;
     fHexColumn = 0;
     if (const WORD status = writeHexRun(bytes, length))
@@ -550,25 +644,35 @@ WORD GPSEmitter::palette(LONG value, LONG depth, const BYTE* bytes, size_t lengt
 }
 
 WORD GPSEmitter::beginImage(LONG mapping, LONG depth, LONG width, LONG height, LONG destWidth, LONG destHeight) {
-    return put(psEmitterOperatorsDecimal(mapping) + " h " + psEmitterOperatorsDecimal(depth) + " i " + psEmitterOperatorsDecimal(width) + " j " + psEmitterOperatorsDecimal(height) + " k " +
-               psEmitterOperatorsDecimal(destWidth) + " " + psEmitterOperatorsDecimal(destHeight) + " g AP\r\n");
+    Words words(*this);
+    words.number(mapping).name("h ").number(depth).name("i ");
+    words.number(width).name("j ").number(height).name("k ");
+    return words.number(destWidth).number(destHeight).name("g AP\r\n").send();
 }
 
+// As an image's, with whether the cell's white is transparent.
 WORD GPSEmitter::beginPatternImage(LONG mapping, LONG depth, LONG width, LONG height, LONG destWidth,
                                    LONG destHeight, LONG transparent) {
-    return put(psEmitterOperatorsDecimal(mapping) + " h " + psEmitterOperatorsDecimal(depth) + " i " + psEmitterOperatorsDecimal(transparent) + " m " + psEmitterOperatorsDecimal(width) +
-               " j " + psEmitterOperatorsDecimal(height) + " k " + psEmitterOperatorsDecimal(destWidth) + " " + psEmitterOperatorsDecimal(destHeight) + " g AM\r\n");
+    Words words(*this);
+    words.number(mapping).name("h ").number(depth).name("i ").number(transparent).name("m ");
+    words.number(width).name("j ").number(height).name("k ");
+    return words.number(destWidth).number(destHeight).name("g AM\r\n").send();
 }
 
 // A block's binary data starts on a line of its own; a band's follows the
 // length on the same line.
 WORD GPSEmitter::writeImageHeader(LONG firstRow, LONG rowCount, LONG compression, std::string_view name,
                                   bool ownLine) {
-    std::string text = psEmitterOperatorsDecimal(firstRow) + " " + psEmitterOperatorsDecimal(rowCount) + " " + psEmitterOperatorsDecimal(compression) + " " +
-                       psEmitterOperatorsDecimal(static_cast<int>(dataKind())) + " " + std::string(name) + "\r\n" +
-                       psEmitterOperatorsDecimal(fDataLength);
-    text += ownLine ? " l\r\n" : " l ";
-    return put(text);
+    return Words(*this)
+        .number(firstRow)
+        .number(rowCount)
+        .number(compression)
+        .number(static_cast<int>(dataKind()))
+        .name(name)
+        .name("\r\n")
+        .number(fDataLength)
+        .name(ownLine ? "l\r\n" : "l ")
+        .send();
 }
 
 WORD GPSEmitter::imageBlock(LONG firstRow, LONG rowCount, LONG compression) {
@@ -589,7 +693,7 @@ WORD GPSEmitter::endBandedImage() {
 
 WORD GPSEmitter::rop(LONG code) {
     fRopCode = code & 0xFF;
-    return put(psEmitterOperatorsDecimal(fRopCode) + " R3\r\n");
+    return Words(*this).number(fRopCode).name("R3\r\n").send();
 }
 
 bool GPSEmitter::ropUsesMask() const {
@@ -597,11 +701,11 @@ bool GPSEmitter::ropUsesMask() const {
 }
 
 WORD GPSEmitter::transparency(LONG mode) {
-    return put(psEmitterOperatorsDecimal(mode) + " Z\r\n");
+    return Words(*this).number(mode).name("Z\r\n").send();
 }
 
 WORD GPSEmitter::translate(SHORT x, SHORT y) {
-    return put(psEmitterOperatorsDecimal(x) + " " + psEmitterOperatorsDecimal(y) + " AE\r\n");
+    return Words(*this).number(x).number(y).name("AE\r\n").send();
 }
 
 WORD GPSEmitter::rotate(real degrees) {

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,37 @@ TEST(PSEmitterNumbers, ValuesWithoutAFormWriteTheErrorCommentAndAnswerSix) {
     }
     EXPECT_EQ(written([&](GPSEmitter& e) { EXPECT_EQ(e.scale(1.0f, nan), GPSEmitter::kFormatError); }),
               "1 " + comment) << "an operator stops at its first failing operand";
+}
+
+TEST(PSEmitterNumbers, WholeNumbersOfEveryLengthAndSignAreWrittenAsTheLibraryWritesThem) {
+    std::vector<LONG> values = {0, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()};
+    for (long long power = 1; power <= 1000000000; power *= 10)
+        for (const long long value : {power - 1, power, power + 1, 2 * power})
+            for (const long long sign : {1, -1})
+                values.push_back(static_cast<LONG>(sign * value));
+    for (const LONG value : values) {
+        SCOPED_TRACE(value);
+        char digits[16];
+        const std::string expected(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        EXPECT_EQ(written([&](GPSEmitter& e) { EXPECT_EQ(e.writeInt(value), 0); }), expected + " ");
+        EXPECT_EQ(written([&](GPSEmitter& e) { e.moveTo(-12, value); }), "-12 " + expected + " Q\r\n");
+    }
+}
+
+// An operator whose words would not surely fit the buffer's rest is made
+// aside; either way the job gets the same text, and no flush passes the
+// buffer's size.
+TEST(PSEmitterNumbers, OperatorsNearTheBufferEndKeepTheirText) {
+    for (size_t filled = GPSEmitter::kBufferSize - 400; filled <= GPSEmitter::kBufferSize; filled += 7) {
+        SCOPED_TRACE(filled);
+        CapturedEmitter captured;
+        const std::string before(filled, 'x');
+        captured.emitter.writeText(before);
+        captured.emitter.segment(GPoint{-32768, 32767}, GPoint{1234, -5});
+        captured.emitter.lineWidth(12);
+        EXPECT_EQ(captured.text(), before + "-32768 32767 1234 -5 X\r\n12 V\r\n");
+        EXPECT_LE(captured.sink.largestFlush, size_t{GPSEmitter::kBufferSize});
+    }
 }
 
 // ---- operators ----
