@@ -97,3 +97,29 @@ std::optional<GPartKey> capKey(const LINEATTRS* lineAttrs) {
         return std::nullopt;
     return GPartKey{static_cast<LONG>(lineAttrs->iEndCap)};
 }
+
+// The joint and the cap have keys whenever the call has line attributes,
+// and nothing to make without them; the raster operation's and the fill
+// mode's are the mix and the rule themselves. A brush's key is its colour,
+// no brush the word that no solid colour is.
+std::optional<GDrawingKey> drawingKey(const GDrawingContext& context, const CLIPOBJ* clip, const BRUSHOBJ* fillBrush,
+                                      const BRUSHOBJ* strokeBrush, const LINEATTRS* lineAttrs, MIX mix,
+                                      FLONG fillRule) {
+    const std::optional<GPartKey> clipPart = clipKey(context, clip);
+    const std::optional<GPartKey> brushPart = fillBrushKey(context, fillBrush);
+    const std::optional<GPartKey> penPart = penKey(strokeBrush, lineAttrs);
+    if (!clipPart || !brushPart || !penPart)
+        return std::nullopt;
+    const GPartKey& area = *clipPart;
+    const GPartKey& pen = *penPart;
+    const LONG brush = (*brushPart)[0] == 0 ? static_cast<LONG>(kNotSolid) : (*brushPart)[1];
+    GDrawingKey key{area[0], area[1], area[2], area[3], area[4], brush, pen[0], pen[1], pen[2], pen[3],
+                    static_cast<LONG>(mix), static_cast<LONG>(fillRule)};
+    if (lineAttrs) {
+        key[12] = 1;
+        key[13] = static_cast<LONG>(lineAttrs->iJoin);
+        key[14] = std::bit_cast<LONG>(lineAttrs->eMiterLimit);
+        key[15] = static_cast<LONG>(lineAttrs->iEndCap);
+    }
+    return key;
+}

@@ -67,3 +67,13 @@ std::optional<GPartKey> fillBrushKey(const GDrawingContext& context, const BRUSH
 std::optional<GPartKey> penKey(const BRUSHOBJ* brush, const LINEATTRS* lineAttrs);
 std::optional<GPartKey> jointKey(const LINEATTRS* lineAttrs);
 std::optional<GPartKey> capKey(const LINEATTRS* lineAttrs);
+
+/// The inputs of a drawing call's whole bundle, from the keys of its parts:
+/// its clip, fill brush and pen, its line's joint and cap, its mix and its
+/// fill rule.
+using GDrawingKey = std::array<LONG, 16>;
+
+/// The key of a call whose parts all have keys; nothing otherwise.
+std::optional<GDrawingKey> drawingKey(const GDrawingContext& context, const CLIPOBJ* clip, const BRUSHOBJ* fillBrush,
+                                      const BRUSHOBJ* strokeBrush, const LINEATTRS* lineAttrs, MIX mix,
+                                      FLONG fillRule);
