@@ -8,16 +8,11 @@
 
 namespace {
 
-/// The first of the key's two places in a kind's index; the other is the
-/// next one, so that two keys of one place both stay found.
-size_t placeOf(const GPartKey& key) {
-    constexpr size_t kPlaces = GDrawingPartCache::kIndexPlaces;
-    static_assert(std::has_single_bit(kPlaces));
+std::uint64_t hashOf(const GPartKey& key) {
     std::uint64_t folded = 0;
     for (const LONG word : key)
         folded = (folded ^ static_cast<std::uint32_t>(word)) * 0x9E3779B97F4A7C15;
-    // The top bits, where every word of the key has reached.
-    return static_cast<size_t>(folded >> (64 - std::bit_width(kPlaces - 1))) & (kPlaces - 2);
+    return folded;
 }
 
 }  // namespace
@@ -27,33 +22,19 @@ GAttribute* GDrawingPartCache::reuse(Part part, const GPartKey& key) {
     if (kept.filled == 0)
         return nullptr;
     if (kept.keys[kept.last] != key) {
-        const size_t place = placeOf(key);
-        const size_t slot = kept.slotAt[place] != 0 && kept.keys[kept.slotAt[place] - 1] == key
-                                ? kept.slotAt[place]
-                                : kept.slotAt[place + 1];
-        if (slot == 0 || kept.keys[slot - 1] != key)
+        const size_t slot = kept.index.find(hashOf(key), [&](size_t at) { return kept.keys[at] == key; });
+        if (slot == kKeptPerKind)
             return nullptr;
-        kept.last = slot - 1;
+        kept.last = slot;
     }
     return static_cast<GAttribute*>(kept.parts[kept.last].get());
 }
 
-// The new key takes a place of its two that holds nothing, or the slot it
-// now fills itself, or a part whose key has other places (its own were
-// taken since); else the place of the part kept longer.
 void GDrawingPartCache::keep(Part part, const GPartKey& key, GAttribute* made) {
     Kept& kept = fKinds[static_cast<size_t>(part)];
     kept.keys[kept.next] = key;
     kept.parts[kept.next].reset(made);
-    const size_t place = placeOf(key);
-    auto age = [&](size_t at) -> size_t {
-        const size_t slot = kept.slotAt[at];
-        if (slot == 0 || slot == kept.next + 1 || placeOf(kept.keys[slot - 1]) != place)
-            return kKeptPerKind;
-        return (kept.next + kKeptPerKind - (slot - 1)) % kKeptPerKind;
-    };
-    const size_t taken = age(place + 1) > age(place) ? place + 1 : place;
-    kept.slotAt[taken] = static_cast<std::uint8_t>(kept.next + 1);
+    kept.index.place(hashOf(key), kept.next, [&](size_t at) { return hashOf(kept.keys[at]); });
     kept.last = kept.next;
     kept.next = (kept.next + 1) % kKeptPerKind;
     kept.filled = std::max(kept.filled, kept.last + 1);
@@ -63,7 +44,7 @@ void GDrawingPartCache::clear() {
     for (Kept& kept : fKinds) {
         for (GCountedRef& part : kept.parts)
             part.reset();
-        kept.slotAt.fill(0);
+        kept.index.clear();
         kept.filled = kept.last = kept.next = 0;
     }
 }

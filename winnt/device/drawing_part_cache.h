@@ -22,9 +22,9 @@
 #include "platform/gdi/brush_objects.h"
 #include "platform/gdi/clip_objects.h"
 #include "platform/gdi/drawing_objects.h"
+#include "winnt/device/ring_index.h"
 
 #include <array>
-#include <cstdint>
 #include <optional>
 
 class GAttribute;
@@ -57,14 +57,11 @@ private:
     struct Kept {
         std::array<GPartKey, kKeptPerKind> keys{};
         std::array<GCountedRef, kKeptPerKind> parts;
-        /// For each place a key's hash gives, the slot (counted from 1) of
-        /// the last part kept whose key has that place; 0 for none.
-        std::array<std::uint8_t, kIndexPlaces> slotAt{};
+        GRingIndex<kKeptPerKind, kIndexPlaces> index;
         size_t filled = 0;  // slots from the first that hold a part
         size_t last = 0;    // the slot the last call of the kind took
         size_t next = 0;    // the slot the next part made takes
     };
-    static_assert(kKeptPerKind <= 255, "a slot counted from 1 fits the index's bytes");
     std::array<Kept, static_cast<size_t>(Part::kCount)> fKinds;
 };
 

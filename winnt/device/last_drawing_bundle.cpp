@@ -4,7 +4,6 @@
 #include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -47,18 +46,10 @@ std::uint64_t GLastDrawingBundle::fingerprintOf(const GDrawingKey& key) {
 }
 
 GLastDrawingBundle::Kept* GLastDrawingBundle::find(const GDrawingKey& key, std::uint64_t fingerprint) {
-    auto holds = [&](const Kept& kept) { return kept.fingerprint == fingerprint && sameKey(kept.key, key); };
-    if (fFilled == 0)
-        return nullptr;
-    if (holds(fKept[fLast]))
-        return &fKept[fLast];
-    for (size_t i = 0; i < fFilled; ++i) {
-        if (holds(fKept[i])) {
-            fLast = i;
-            return &fKept[i];
-        }
-    }
-    return nullptr;
+    const size_t slot = fIndex.find(fingerprint, [&](size_t at) {
+        return fKept[at].fingerprint == fingerprint && sameKey(fKept[at].key, key);
+    });
+    return slot == kKept ? nullptr : &fKept[slot];
 }
 
 GCountedRef GLastDrawingBundle::keep(Kept& kept, const GDrawingPartList& parts) {
@@ -73,8 +64,7 @@ GCountedRef GLastDrawingBundle::remember(const GDrawingKey& key, std::uint64_t f
     remembered.key = key;
     remembered.fingerprint = fingerprint;
     remembered.bundle.reset();
-    fLast = fNext;
+    fIndex.place(fingerprint, fNext, [&](size_t at) { return fKept[at].fingerprint; });
     fNext = (fNext + 1) % fKept.size();
-    fFilled = std::max(fFilled, fLast + 1);
     return GCountedRef(bundleOfParts(parts));
 }
