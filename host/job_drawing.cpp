@@ -8,6 +8,7 @@
 #include "platform/gdi/surfaces.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -71,19 +72,20 @@ Path ellipsePath(const JobRect& box) {
     return path;
 }
 
+// A step holds at most one curve's three points, so they are worked out in
+// place rather than in a list of their own.
 Path scriptPath(const std::vector<JobPathStep>& steps) {
     Path path(EngCreatePath());
     if (!path)
         return nullptr;
-    std::vector<POINTFIX> points;
+    std::array<POINTFIX, 3> points{};
     for (const JobPathStep& step : steps) {
-        points.clear();
-        for (size_t i = 0; i + 1 < step.coordinates.size(); i += 2)
-            points.push_back(fix(step.coordinates[i], step.coordinates[i + 1]));
-        const auto count = static_cast<ULONG>(points.size());
+        ULONG count = 0;
+        for (size_t i = 0; i + 1 < step.coordinates.size() && count < points.size(); i += 2)
+            points[count++] = fix(step.coordinates[i], step.coordinates[i + 1]);
         BOOL done = FALSE;
         switch (step.kind) {
-        case JobPathStep::Kind::kMoveTo: done = PATHOBJ_bMoveTo(path.get(), points.at(0)); break;
+        case JobPathStep::Kind::kMoveTo: done = count > 0 && PATHOBJ_bMoveTo(path.get(), points[0]); break;
         case JobPathStep::Kind::kLineTo: done = PATHOBJ_bPolyLineTo(path.get(), points.data(), count); break;
         case JobPathStep::Kind::kCurveTo: done = PATHOBJ_bPolyBezierTo(path.get(), points.data(), count); break;
         case JobPathStep::Kind::kClose: done = PATHOBJ_bCloseFigure(path.get()); break;

@@ -91,7 +91,11 @@ BOOL addSegments(PATHOBJ* ppo, const POINTFIX* points, ULONG count, bool beziers
     std::vector<Run>& runs = path->runs;
     if (runs.size() == path->figures.back().firstRun || runs.back().beziers != beziers)
         runs.push_back(Run{beziers, path->points.size(), 0});
-    path->points.insert(path->points.end(), points, points + count);
+    // One point, a line's end, is what most calls add.
+    if (count == 1)
+        path->points.push_back(*points);
+    else
+        path->points.insert(path->points.end(), points, points + count);
     runs.back().count += count;
     if (beziers && count > 0)
         path->fl |= PO_BEZIERS;
@@ -99,10 +103,9 @@ BOOL addSegments(PATHOBJ* ppo, const POINTFIX* points, ULONG count, bool beziers
     return TRUE;
 }
 
-/// The first run of the figure's from `run` on that has points, or the
-/// figure's end.
-size_t nextRunWithPoints(const EnginePath& path, size_t figure, size_t run) {
-    const size_t end = path.runsEnd(figure);
+/// The first run from `run` on, up to the figure's end `end`, that has
+/// points; else `end`.
+size_t nextRunWithPoints(const EnginePath& path, size_t run, size_t end) {
     while (run < end && path.runs[run].count == 0)
         ++run;
     return run;
@@ -114,7 +117,7 @@ PATHDATA nextRecord(EnginePath& path) {
     const size_t figure = path.nextFigure;
     const Figure& begun = path.figures[figure];
     const size_t end = path.runsEnd(figure);
-    const size_t run = nextRunWithPoints(path, figure, path.nextSegments);
+    const size_t run = nextRunWithPoints(path, path.nextSegments, end);
     PATHDATA record{0, 1, path.points.data() + begun.startAt};
     if (run < end) {
         const Run& segments = path.runs[run];
@@ -128,7 +131,7 @@ PATHDATA nextRecord(EnginePath& path) {
     if (!path.figureBegun)
         record.flags |= PD_BEGINSUBPATH | PD_RESETSTYLE;
     path.figureBegun = true;
-    path.nextSegments = run < end ? nextRunWithPoints(path, figure, run + 1) : end;
+    path.nextSegments = run < end ? nextRunWithPoints(path, run + 1, end) : end;
     if (path.nextSegments == end) {
         record.flags |= PD_ENDSUBPATH | (begun.closed ? PD_CLOSEFIGURE : 0);
         ++path.nextFigure;

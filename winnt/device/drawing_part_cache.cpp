@@ -8,11 +8,11 @@
 
 namespace {
 
-// The second word first: where keys of one kind differ it is mostly there
-// (a colour, a width, a rectangle's edge), and a call whose part is not
-// kept compares every slot.
-bool sameKey(const GPartKey& a, const GPartKey& b) {
-    return a[1] == b[1] && a == b;
+std::uint64_t hashOf(const GPartKey& key) {
+    std::uint64_t folded = 0;
+    for (const LONG word : key)
+        folded = (folded ^ static_cast<std::uint32_t>(word)) * 0x9E3779B97F4A7C15;
+    return folded;
 }
 
 }  // namespace
@@ -21,11 +21,9 @@ GAttribute* GDrawingPartCache::reuse(Part part, const GPartKey& key) {
     Kept& kept = fKinds[static_cast<size_t>(part)];
     if (kept.filled == 0)
         return nullptr;
-    if (!sameKey(kept.keys[kept.last], key)) {
-        size_t slot = 0;
-        while (slot < kept.filled && !sameKey(kept.keys[slot], key))
-            ++slot;
-        if (slot == kept.filled)
+    if (kept.keys[kept.last] != key) {
+        const size_t slot = kept.index.find(hashOf(key), [&](size_t at) { return kept.keys[at] == key; });
+        if (slot == kKeptPerKind)
             return nullptr;
         kept.last = slot;
     }
@@ -36,6 +34,7 @@ void GDrawingPartCache::keep(Part part, const GPartKey& key, GAttribute* made) {
     Kept& kept = fKinds[static_cast<size_t>(part)];
     kept.keys[kept.next] = key;
     kept.parts[kept.next].reset(made);
+    kept.index.place(hashOf(key), kept.next, [&](size_t at) { return hashOf(kept.keys[at]); });
     kept.last = kept.next;
     kept.next = (kept.next + 1) % kKeptPerKind;
     kept.filled = std::max(kept.filled, kept.last + 1);
@@ -45,6 +44,7 @@ void GDrawingPartCache::clear() {
     for (Kept& kept : fKinds) {
         for (GCountedRef& part : kept.parts)
             part.reset();
+        kept.index.clear();
         kept.filled = kept.last = kept.next = 0;
     }
 }
@@ -96,4 +96,30 @@ std::optional<GPartKey> capKey(const LINEATTRS* lineAttrs) {
     if (!lineAttrs)
         return std::nullopt;
     return GPartKey{static_cast<LONG>(lineAttrs->iEndCap)};
+}
+
+// The joint and the cap have keys whenever the call has line attributes,
+// and nothing to make without them; the raster operation's and the fill
+// mode's are the mix and the rule themselves. A brush's key is its colour,
+// no brush the word that no solid colour is.
+std::optional<GDrawingKey> drawingKey(const GDrawingContext& context, const CLIPOBJ* clip, const BRUSHOBJ* fillBrush,
+                                      const BRUSHOBJ* strokeBrush, const LINEATTRS* lineAttrs, MIX mix,
+                                      FLONG fillRule) {
+    const std::optional<GPartKey> clipPart = clipKey(context, clip);
+    const std::optional<GPartKey> brushPart = fillBrushKey(context, fillBrush);
+    const std::optional<GPartKey> penPart = penKey(strokeBrush, lineAttrs);
+    if (!clipPart || !brushPart || !penPart)
+        return std::nullopt;
+    const GPartKey& area = *clipPart;
+    const GPartKey& pen = *penPart;
+    const LONG brush = (*brushPart)[0] == 0 ? static_cast<LONG>(kNotSolid) : (*brushPart)[1];
+    GDrawingKey key{area[0], area[1], area[2], area[3], area[4], brush, pen[0], pen[1], pen[2], pen[3],
+                    static_cast<LONG>(mix), static_cast<LONG>(fillRule)};
+    if (lineAttrs) {
+        key[12] = 1;
+        key[13] = static_cast<LONG>(lineAttrs->iJoin);
+        key[14] = std::bit_cast<LONG>(lineAttrs->eMiterLimit);
+        key[15] = static_cast<LONG>(lineAttrs->iEndCap);
+    }
+    return key;
 }

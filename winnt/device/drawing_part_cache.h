@@ -4,7 +4,9 @@
 // the same inputs as one of them shares that part instead of building it
 // again: a page of many figures mostly repeats them, and strokes between
 // fills, or lines of a few widths, come back to a part made a few calls
-// before.
+// before. Fills of many colours come back to theirs too, so a kind keeps
+// many parts, each found through its key's place in an index: a key whose
+// place a later key has taken is made again.
 //
 // A shared part keeps its modified flag: the stage that takes the bundle
 // flags the parts that differ from the ones it holds (graphics/state.h), so
@@ -20,6 +22,7 @@
 #include "platform/gdi/brush_objects.h"
 #include "platform/gdi/clip_objects.h"
 #include "platform/gdi/drawing_objects.h"
+#include "winnt/device/ring_index.h"
 
 #include <array>
 #include <optional>
@@ -35,11 +38,13 @@ public:
     enum class Part { kClip, kBrush, kPen, kJoint, kCap, kRasterOperation, kFillMode, kCount };
 
     /// Parts kept of each kind; the one kept longest goes first.
-    static constexpr size_t kKeptPerKind = 16;
+    static constexpr size_t kKeptPerKind = 128;
+    /// Places in each kind's index of its keys.
+    static constexpr size_t kIndexPlaces = 1024;
 
     /// The part kept for `key`, or null when none of the parts kept of that
-    /// kind came from those inputs. The part the last call of the kind took
-    /// is looked at first.
+    /// kind came from those inputs (or its key's place in the index went to
+    /// another). The part the last call of the kind took is looked at first.
     GAttribute* reuse(Part part, const GPartKey& key);
     /// Keeps `made` (not null) as the part of its kind for `key`, in place
     /// of the one of that kind kept longest.
@@ -52,6 +57,7 @@ private:
     struct Kept {
         std::array<GPartKey, kKeptPerKind> keys{};
         std::array<GCountedRef, kKeptPerKind> parts;
+        GRingIndex<kKeptPerKind, kIndexPlaces> index;
         size_t filled = 0;  // slots from the first that hold a part
         size_t last = 0;    // the slot the last call of the kind took
         size_t next = 0;    // the slot the next part made takes
@@ -67,3 +73,13 @@ std::optional<GPartKey> fillBrushKey(const GDrawingContext& context, const BRUSH
 std::optional<GPartKey> penKey(const BRUSHOBJ* brush, const LINEATTRS* lineAttrs);
 std::optional<GPartKey> jointKey(const LINEATTRS* lineAttrs);
 std::optional<GPartKey> capKey(const LINEATTRS* lineAttrs);
+
+/// The inputs of a drawing call's whole bundle, from the keys of its parts:
+/// its clip, fill brush and pen, its line's joint and cap, its mix and its
+/// fill rule.
+using GDrawingKey = std::array<LONG, 16>;
+
+/// The key of a call whose parts all have keys; nothing otherwise.
+std::optional<GDrawingKey> drawingKey(const GDrawingContext& context, const CLIPOBJ* clip, const BRUSHOBJ* fillBrush,
+                                      const BRUSHOBJ* strokeBrush, const LINEATTRS* lineAttrs, MIX mix,
+                                      FLONG fillRule);

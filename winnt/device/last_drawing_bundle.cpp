@@ -4,6 +4,8 @@
 #include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 
+#include <cstring>
+
 namespace {
 
 using Part = GDrawingPartCache::Part;
@@ -12,13 +14,18 @@ constexpr std::array<DWORD, static_cast<size_t>(Part::kCount)> kPartIds = {
     setting::clip, setting::brush,           setting::pen,     setting::lineJoint,
     setting::lineCap,  setting::rasterOperation, setting::fillMode};
 
-// The parts' addresses folded into one word: an entry of another word holds
-// other parts, and its list is not looked at.
-std::uintptr_t fingerprintOf(const GDrawingPartList& parts) {
-    std::uintptr_t folded = 0;
-    for (const GAttribute* part : parts)
-        folded = folded * 31 + reinterpret_cast<std::uintptr_t>(part);
-    return folded;
+/// Words `at` and `at + 1` of the key as one.
+std::uint64_t pairAt(const GDrawingKey& key, size_t at) {
+    std::uint64_t pair = 0;
+    std::memcpy(&pair, key.data() + at, sizeof pair);
+    return pair;
+}
+
+bool sameKey(const GDrawingKey& a, const GDrawingKey& b) {
+    std::uint64_t differ = 0;
+    for (size_t at = 0; at < a.size(); at += 2)
+        differ |= pairAt(a, at) ^ pairAt(b, at);
+    return differ == 0;
 }
 
 }  // namespace
@@ -31,33 +38,33 @@ GGraphicBundle* bundleOfParts(const GDrawingPartList& parts) {
     return GGraphicBundle::ofParts(placed);
 }
 
-GLastDrawingBundle::Kept* GLastDrawingBundle::find(const GDrawingPartList& parts, std::uintptr_t fingerprint) {
-    auto holds = [&](const Kept& kept) { return kept.fingerprint == fingerprint && kept.parts == parts; };
-    if (holds(fKept[fLast]))
-        return &fKept[fLast];
-    for (size_t i = 0; i < fKept.size(); ++i) {
-        if (holds(fKept[i])) {
-            fLast = i;
-            return &fKept[i];
-        }
-    }
-    return nullptr;
+std::uint64_t GLastDrawingBundle::fingerprintOf(const GDrawingKey& key) {
+    std::uint64_t folded = 0;
+    for (size_t at = 0; at < key.size(); at += 2)
+        folded = (folded ^ pairAt(key, at)) * 0x9E3779B97F4A7C15;
+    return folded;
 }
 
-GCountedRef GLastDrawingBundle::bundleFor(const GDrawingPartList& parts) {
-    const std::uintptr_t fingerprint = fingerprintOf(parts);
-    if (Kept* kept = find(parts, fingerprint)) {
-        if (!kept->bundle) {
-            GPageArena::HeapScope heap;
-            kept->bundle.reset(bundleOfParts(parts));
-        }
-        return kept->bundle;
-    }
+GLastDrawingBundle::Kept* GLastDrawingBundle::find(const GDrawingKey& key, std::uint64_t fingerprint) {
+    const size_t slot = fIndex.find(fingerprint, [&](size_t at) {
+        return fKept[at].fingerprint == fingerprint && sameKey(fKept[at].key, key);
+    });
+    return slot == kKept ? nullptr : &fKept[slot];
+}
+
+GCountedRef GLastDrawingBundle::keep(Kept& kept, const GDrawingPartList& parts) {
+    GPageArena::HeapScope heap;
+    kept.bundle.reset(bundleOfParts(parts));
+    return kept.bundle;
+}
+
+GCountedRef GLastDrawingBundle::remember(const GDrawingKey& key, std::uint64_t fingerprint,
+                                         const GDrawingPartList& parts) {
     Kept& remembered = fKept[fNext];
-    remembered.parts = parts;
+    remembered.key = key;
     remembered.fingerprint = fingerprint;
     remembered.bundle.reset();
-    fLast = fNext;
+    fIndex.place(fingerprint, fNext, [&](size_t at) { return fKept[at].fingerprint; });
     fNext = (fNext + 1) % fKept.size();
     return GCountedRef(bundleOfParts(parts));
 }

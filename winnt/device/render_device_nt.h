@@ -295,9 +295,15 @@ public:
     std::unique_ptr<GGraphicBundle> buildDrawingBundle(CLIPOBJ* clip, BRUSHOBJ* fillBrush, POINTL* brushOrigin,
                                                        BRUSHOBJ* strokeBrush, LINEATTRS* lineAttrs,
                                                        XFORMOBJ* transform, MIX mix);
-    /// The parts `buildDrawingBundle` puts in its bundle, without the bundle.
+    /// The parts `buildDrawingBundle` puts in its bundle, without the bundle;
+    /// `lasting` is cleared when a part with inputs is not what they ask
+    /// (memory ran out), so that the parts are not kept for later calls.
     GDrawingPartList drawingParts(CLIPOBJ* clip, BRUSHOBJ* fillBrush, POINTL* brushOrigin, BRUSHOBJ* strokeBrush,
-                                  LINEATTRS* lineAttrs, XFORMOBJ* transform, MIX mix);
+                                  LINEATTRS* lineAttrs, XFORMOBJ* transform, MIX mix, bool& lasting);
+    /// The bundle of a path call: the drawing bundle's parts and the fill
+    /// rule of the fill options; the one kept for calls of the same inputs.
+    GCountedRef pathBundle(CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* strokeBrush, LINEATTRS* lineAttrs,
+                           BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix, FLONG fillOptions);
     /// The common path operation: outside a page or after an abort nothing
     /// is drawn (TRUE); inside a path bracket the graphic joins the open
     /// group without a bundle (TRUE); else it is sent, and a refusal puts
@@ -503,7 +509,7 @@ private:
     // The last drawing bundles' parts, which the next call shares when made
     // from the same inputs.
     GDrawingPartCache fDrawingParts;
-    // The last path's bundle, which the next path with the same parts
+    // The last paths' bundles, which the next path of the same inputs
     // carries again.
     GLastDrawingBundle fLastPathBundle;
     // Where each path's pixels are worked out before its segments copy them.

@@ -30,13 +30,9 @@ constexpr size_t kKeptPathPoints = 4096;
 
 using Part = GDrawingPartCache::Part;
 
-/// The fill rule of the fill options: even-odd wins over winding.
+/// The fill rule of fill options that name one: even-odd wins over winding.
 GFillMode* fillModeOf(FLONG options) {
-    if (options & FP_ALTERNATEMODE)
-        return new GFillMode(0, 0);
-    if (options & FP_WINDINGMODE)
-        return new GFillMode(1, 0);
-    return nullptr;
+    return new GFillMode((options & FP_ALTERNATEMODE) ? 0 : 1, 0);
 }
 
 /// Whether `made` is what its inputs ask for: a paint that could not be
@@ -55,9 +51,11 @@ bool isWhole(Part part, const GPartKey& key, const GAttribute& made) {
 /// The part the last call made from the same inputs, else a new one, kept
 /// for the next call when its inputs are known. A part the cache may keep
 /// comes from the heap: kept for many pages, it would hold its chunk of the
-/// page arena with it.
+/// page arena with it. A part with inputs that could not be made as they ask
+/// clears `lasting`.
 template <class Make>
-GAttribute* sharedPart(GDrawingPartCache& cache, Part part, const std::optional<GPartKey>& key, Make&& make) {
+GAttribute* sharedPart(GDrawingPartCache& cache, Part part, const std::optional<GPartKey>& key, bool& lasting,
+                       Make&& make) {
     if (key) {
         if (GAttribute* kept = cache.reuse(part, *key))
             return kept;
@@ -68,6 +66,8 @@ GAttribute* sharedPart(GDrawingPartCache& cache, Part part, const std::optional<
     GAttribute* made = make();
     if (key && made && isWhole(part, *key, *made))
         cache.keep(part, *key, made);
+    else if (key)
+        lasting = false;
     return made;
 }
 
@@ -95,33 +95,35 @@ GDrawingContext GRenderDeviceNT::drawingContextWithoutResolution(const CLIPOBJ* 
 
 GDrawingPartList GRenderDeviceNT::drawingParts(CLIPOBJ* clip, BRUSHOBJ* fillBrush, POINTL* brushOrigin,
                                                BRUSHOBJ* strokeBrush, LINEATTRS* lineAttrs, XFORMOBJ* transform,
-                                               MIX mix) {
+                                               MIX mix, bool& lasting) {
     // The resolution, which the DEVMODE's settings answer at a cost, is
     // looked up only for a pen that is made: no other part or key reads it.
     const GDrawingContext context = drawingContextWithoutResolution(clip);
     GDrawingPartCache& cache = fDrawingParts;
     GDrawingPartList parts{};
     auto at = [&parts](Part part) -> GAttribute*& { return parts[static_cast<size_t>(part)]; };
-    at(Part::kClip) = sharedPart(cache, Part::kClip, clipKey(context, clip), [&] { return makeClip(context, clip); });
-    at(Part::kBrush) = sharedPart(cache, Part::kBrush, fillBrushKey(context, fillBrush),
+    at(Part::kClip) =
+        sharedPart(cache, Part::kClip, clipKey(context, clip), lasting, [&] { return makeClip(context, clip); });
+    at(Part::kBrush) = sharedPart(cache, Part::kBrush, fillBrushKey(context, fillBrush), lasting,
                                   [&] { return makeFillBrush(context, fillBrush, brushOrigin, mix); });
-    at(Part::kPen) = sharedPart(cache, Part::kPen, penKey(strokeBrush, lineAttrs), [&] {
+    at(Part::kPen) = sharedPart(cache, Part::kPen, penKey(strokeBrush, lineAttrs), lasting, [&] {
         GDrawingContext penContext = context;
         penContext.xResolution = xResolution();
         penContext.yResolution = yResolution();
         return makePen(penContext, strokeBrush, brushOrigin, mix, lineAttrs, transform);
     });
-    at(Part::kJoint) = sharedPart(cache, Part::kJoint, jointKey(lineAttrs), [&] { return makeJoint(lineAttrs); });
-    at(Part::kCap) = sharedPart(cache, Part::kCap, capKey(lineAttrs), [&] { return makeCap(lineAttrs); });
+    at(Part::kJoint) =
+        sharedPart(cache, Part::kJoint, jointKey(lineAttrs), lasting, [&] { return makeJoint(lineAttrs); });
+    at(Part::kCap) = sharedPart(cache, Part::kCap, capKey(lineAttrs), lasting, [&] { return makeCap(lineAttrs); });
     if (isColourForced()) {
         // The forced dither is drawn transparently over what lies beneath.
         const WORD copy = writerRasterOperation(kCopyPen);
         const WORD value = static_cast<WORD>(((copy >> 8) | 0xA0) << 8 | (copy & 0xFF));
-        at(Part::kRasterOperation) = sharedPart(cache, Part::kRasterOperation, GPartKey{1, value},
+        at(Part::kRasterOperation) = sharedPart(cache, Part::kRasterOperation, GPartKey{1, value}, lasting,
                                                 [&] { return rawRopAttribute(value).release(); });
     } else if (mix != kRenderDeviceNTDrawingNoMix) {
         at(Part::kRasterOperation) = sharedPart(cache, Part::kRasterOperation, GPartKey{2, static_cast<LONG>(mix)},
-                                                [&] { return ropAttribute(mix).release(); });
+                                                lasting, [&] { return ropAttribute(mix).release(); });
     }
     return parts;
 }
@@ -130,8 +132,32 @@ std::unique_ptr<GGraphicBundle> GRenderDeviceNT::buildDrawingBundle(CLIPOBJ* cli
                                                                     POINTL* brushOrigin, BRUSHOBJ* strokeBrush,
                                                                     LINEATTRS* lineAttrs, XFORMOBJ* transform,
                                                                     MIX mix) {
+    bool lasting = true;
     return std::unique_ptr<GGraphicBundle>(
-        bundleOfParts(drawingParts(clip, fillBrush, brushOrigin, strokeBrush, lineAttrs, transform, mix)));
+        bundleOfParts(drawingParts(clip, fillBrush, brushOrigin, strokeBrush, lineAttrs, transform, mix, lasting)));
+}
+
+GCountedRef GRenderDeviceNT::pathBundle(CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* strokeBrush,
+                                        LINEATTRS* lineAttrs, BRUSHOBJ* fillBrush, POINTL* brushOrigin, MIX mix,
+                                        FLONG fillOptions) {
+    const FLONG rule = fillOptions & (FP_ALTERNATEMODE | FP_WINDINGMODE);
+    auto parts = [&](bool& lasting) {
+        GDrawingPartList list =
+            drawingParts(clip, fillBrush, brushOrigin, strokeBrush, lineAttrs, transform, mix, lasting);
+        // A call without a rule has no fill-mode part.
+        if (rule != 0) {
+            list[static_cast<size_t>(Part::kFillMode)] =
+                sharedPart(fDrawingParts, Part::kFillMode, GPartKey{static_cast<LONG>(rule)}, lasting,
+                           [&] { return fillModeOf(rule); });
+        }
+        return list;
+    };
+    const std::optional<GDrawingKey> key =
+        drawingKey(drawingContextWithoutResolution(clip), clip, fillBrush, strokeBrush, lineAttrs, mix, rule);
+    if (key)
+        return fLastPathBundle.bundleFor(*key, parts);
+    bool lasting = true;
+    return GCountedRef(bundleOfParts(parts(lasting)));
 }
 
 BOOL GRenderDeviceNT::drawPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* strokeBrush,
@@ -141,13 +167,8 @@ BOOL GRenderDeviceNT::drawPath(GPathNT* path, CLIPOBJ* clip, XFORMOBJ* transform
         return TRUE;
     GPathGraphic* group = pathBracketDepth() != 0 ? openPathGroup() : nullptr;
     GCountedRef bundle;
-    if (!group) {
-        GDrawingPartList parts = drawingParts(clip, fillBrush, brushOrigin, strokeBrush, lineAttrs, transform, mix);
-        const FLONG rule = fillOptions & (FP_ALTERNATEMODE | FP_WINDINGMODE);
-        parts[static_cast<size_t>(Part::kFillMode)] = sharedPart(
-            fDrawingParts, Part::kFillMode, GPartKey{static_cast<LONG>(rule)}, [&] { return fillModeOf(rule); });
-        bundle = fLastPathBundle.bundleFor(parts);
-    }
+    if (!group)
+        bundle = pathBundle(clip, transform, strokeBrush, lineAttrs, fillBrush, brushOrigin, mix, fillOptions);
     std::unique_ptr<GGraphic> graphic(pathToGraphic(*path, static_cast<GGraphicBundle*>(bundle.get()), fPathPoints));
     if (fPathPoints.capacity() > kKeptPathPoints)
         std::vector<GPoint>().swap(fPathPoints);
