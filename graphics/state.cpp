@@ -154,37 +154,66 @@ void GState::addAcyclic(MPersistent* child) {
         slot.reset(attribute);
 }
 
-// A state that holds this one would come to hold itself: refused.
+// A state that holds this one would come to hold itself: refused. A drawing
+// bundle in the place of one held is looked through for that only where its
+// parts are new here: this state cannot be below a part it already holds.
 void GState::merge(const GAttribute* other) {
-    if (!other || holdsBelow(*other, this))
+    if (!other)
         return;
-    if (other->familyId() != familyId() || other->objectId() != objectId())
-        addFlagged(*other);
-    else
-        overlay(*other);
+    if (other->familyId() == familyId() && other->objectId() == objectId()) {
+        if (!holdsBelow(*other, this))
+            overlay(*other);
+        return;
+    }
+    if (isPartBundle(*other)) {
+        if (const LONG at = indexOfMatch(other); at >= 0) {
+            if (!holdsBelowNewParts(*other, static_cast<DWORD>(at)))
+                replaceBundle(static_cast<DWORD>(at), shareable(*other));
+            return;
+        }
+    }
+    if (!holdsBelow(*other, this))
+        addFlagged(shareable(*other));
 }
 
 // A held `other` (a command's bundle) is shared with its holder. One nobody
 // holds is the caller's alone: sharing it would give it a second owner, and
 // an equal child would have it deleted under the caller, so a copy goes in.
-// The flag is set before `add`, which may release what it is offered. (The
-// other comes in as const, yet sharing takes a reference on it and flags it.)
-// Merge has made sure the other does not hold this state, and neither does a
-// copy of it, so the walk for a cycle is not made twice.
-void GState::addFlagged(const GAttribute& other) {
-    auto* offered = other.referenceCount() < 0 ? static_cast<GAttribute*>(other.copy())
-                                               : const_cast<GAttribute*>(&other);
-    if (isPartBundle(*offered)) {
-        const LONG at = indexOfMatch(offered);
-        if (at >= 0) {
-            replaceBundle(static_cast<DWORD>(at), *offered);
-            return;
-        }
-        // No bundle before it: every part is new here.
-        static_cast<GAttributeComposite*>(offered)->markAllModified();
+// (The other comes in as const, yet sharing takes a reference on it and
+// flags it.) A copy of an object that does not hold this state does not
+// either.
+GAttribute& GState::shareable(const GAttribute& other) {
+    return other.referenceCount() < 0 ? *static_cast<GAttribute*>(other.copy()) : const_cast<GAttribute&>(other);
+}
+
+bool GState::holdsBelowNewParts(const GAttribute& bundle, DWORD position) const {
+    const MPersistent* held = fChildren[position].get();
+    if (held == &bundle)
+        return false;
+    const GCountedPtrVector* parts = bundle.childSlots();
+    const GCountedPtrVector* heldParts = held->childSlots();
+    if (!parts || !heldParts)
+        return holdsBelow(bundle, this);
+    DWORD i = 0;
+    for (const GCountedPtr& slot : *parts) {
+        const MPersistent* part = slot.get();
+        const bool heldHere = i < heldParts->entries() && (heldParts->begin() + i)->get() == part;
+        ++i;
+        if (!heldHere && (part == this || (part && holdsBelow(*part, this))))
+            return true;
     }
-    offered->setModified(1);
-    addAcyclic(offered);
+    return false;
+}
+
+// The flag is set before `add`, which may release what it is offered.
+// Merge has made sure the offered attribute does not hold this state and
+// that no bundle with its family and id is here.
+void GState::addFlagged(GAttribute& offered) {
+    // No bundle before it: every part is new here.
+    if (isPartBundle(offered))
+        static_cast<GAttributeComposite&>(offered).markAllModified();
+    offered.setModified(1);
+    addAcyclic(&offered);
 }
 
 // An equal bundle leaves the one there in place, as `add` does. Either is

@@ -49,7 +49,12 @@ private:
     LONG indexOfMatch(const MPersistent* object) const;
     /// `add` for a child known not to hold this state.
     void addAcyclic(MPersistent* child);
-    void addFlagged(const GAttribute& other);
+    /// `other` itself when somebody holds it, else a copy.
+    static GAttribute& shareable(const GAttribute& other);
+    /// Whether a part of `bundle` that the bundle at `position` does not
+    /// hold in the same place holds this state.
+    bool holdsBelowNewParts(const GAttribute& bundle, DWORD position) const;
+    void addFlagged(GAttribute& offered);
     /// Puts the bundle `offered` in the place of the bundle at `position`.
     void replaceBundle(DWORD position, GAttribute& offered);
     void overlay(const GAttribute& other);
