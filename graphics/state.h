@@ -51,11 +51,9 @@ private:
     void addAcyclic(MPersistent* child);
     /// `other` itself when somebody holds it, else a copy.
     static GAttribute& shareable(const GAttribute& other);
-    /// Whether a part of `bundle` that the bundle at `position` does not
-    /// hold in the same place holds this state.
-    bool holdsBelowNewParts(const GAttribute& bundle, DWORD position) const;
     void addFlagged(GAttribute& offered);
-    /// Puts the bundle `offered` in the place of the bundle at `position`.
+    /// Puts the bundle `offered` in the place of the bundle at `position`,
+    /// unless it would make this state hold itself.
     void replaceBundle(DWORD position, GAttribute& offered);
     void overlay(const GAttribute& other);
     void overlayChild(GAttribute* child);

@@ -208,7 +208,8 @@ GCommand* GPeripheral::process(GCommand* command) {
         }
         command = transform(command);
     }
-    reclaimOutputChannel(entered);
+    if (fOwnsOutputChannel)
+        reclaimOutputChannel(entered);
     entered->release();
     return command;
 }
@@ -261,7 +262,7 @@ GCommand* GPeripheral::processComposite(GCommand* composite) {
 // only the parts that differ from the bundle the set held (graphics/state.h).
 void GPeripheral::setAttribute(GAttribute* attribute) {
     if (attribute)
-        attributesFor(attribute->objectId())->merge(attribute);
+        setFor(attribute->objectId())->merge(attribute);
 }
 
 namespace {
@@ -281,7 +282,7 @@ void markBundlePartsModified(const GAttributeComposite& set) {
 // every attribute that depends on the transform must be sent again.
 void GPeripheral::applyAttributes(DWORD attributeId) {
     constexpr RWClassID kTransformAttribute = 103;
-    GAttributeComposite* set = attributesFor(attributeId);
+    GAttributeComposite* set = setFor(attributeId);
     if (attributeId == setting::drawingState) {
         GAttribute* transform = asAttribute(set->findByClass(kTransformAttribute));
         if (transform && transform->modified()) {

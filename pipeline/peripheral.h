@@ -151,6 +151,11 @@ protected:
 private:
     void releaseOutputChannel();
     GAttributeComposite*& cacheSlot(DWORD attributeId);
+    /// `attributesFor`, with the drawing state that every drawing call
+    /// merges into and applies taken from the cache without a call.
+    GAttributeComposite* setFor(DWORD attributeId) {
+        return attributeId == setting::drawingState && fGraphicBundle ? fGraphicBundle : attributesFor(attributeId);
+    }
     GAttributeComposite* directSubSet(DWORD attributeId) const;
 
     RWCString fName;
