@@ -201,7 +201,8 @@ GCommand* GPeripheral::process(GCommand* command) {
     command->setModified(0);
     if (command->asComposite()) {
         command = processComposite(command);
-    } else if (command->isA() != GNoCommand::kClassNumber && command->isA() != GErrorCommand::kClassNumber) {
+    } else if (const RWClassID kind = command->isA();
+               kind != GNoCommand::kClassNumber && kind != GErrorCommand::kClassNumber) {
         if (GAttributeComposite* bundle = command->peekAttributes()) {
             setAttribute(bundle);
             applyAttributes(bundle->objectId());
@@ -212,11 +213,6 @@ GCommand* GPeripheral::process(GCommand* command) {
         reclaimOutputChannel(entered);
     entered->release();
     return command;
-}
-
-GCommand* GPeripheral::processOrKeep(GCommand* command) {
-    GCommand* result = process(command);
-    return result ? result : command;
 }
 
 bool GPeripheral::receives(GCommand* command) const {

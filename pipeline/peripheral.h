@@ -103,7 +103,10 @@ public:
 
     /// What leaves this stage for `command`; a stage that answers null (an
     /// add-on library may) leaves the command as it came.
-    GCommand* processOrKeep(GCommand* command);
+    GCommand* processOrKeep(GCommand* command) {
+        GCommand* result = process(command);
+        return result ? result : command;
+    }
     /// Whether `command` has to enter the stage: a composite always does,
     /// since its parts may be of a kind the stage transforms.
     bool receives(GCommand* command) const;
