@@ -85,6 +85,18 @@ void addChoice(MPersistent& bundle, bool drawingBundle, GAttribute* choice) {
         bundle.add(choice);
 }
 
+// The kind 0 to 2 of a drawing command, or -1 for any other command.
+int objectKind(RWClassID command) {
+    if (command == kTextGraphic || command == kTextStringGraphic)
+        return 0;
+    if (command == kPathGraphic || command == kGraphicComposite ||
+        (command >= kFirstPointList && command <= kLastPointList))
+        return 1;
+    if (command == kRasterGraphic)
+        return 2;
+    return -1;
+}
+
 }  // namespace
 
 GHuewiseFilter::GHuewiseFilter(const RWCString& name, GState* initial, GConfiguration* configuration,
@@ -115,17 +127,6 @@ void GHuewiseFilter::restoreGuts(RWvistream& in) {
 
 bool GHuewiseFilter::equalContents(const MPersistent* other) const {
     return GPeripheral::equalContents(other) && fMode == static_cast<const GHuewiseFilter*>(other)->fMode;
-}
-
-int GHuewiseFilter::objectKind(RWClassID command) {
-    if (command == kTextGraphic || command == kTextStringGraphic)
-        return 0;
-    if (command == kPathGraphic || command == kGraphicComposite ||
-        (command >= kFirstPointList && command <= kLastPointList))
-        return 1;
-    if (command == kRasterGraphic)
-        return 2;
-    return -1;
 }
 
 GCommand* GHuewiseFilter::transform(GCommand* command) {

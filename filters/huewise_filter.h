@@ -56,8 +56,6 @@ public:
     LONG colorMap(int kind) const { return fColorMap[kind]; }
 
 private:
-    /// The kind 0 to 2 of a drawing command, or -1 for any other command.
-    static int objectKind(RWClassID command);
     GCommand* addRenderingChoices(GCommand* command, int kind);
     /// The bundle completed for `kind` from `bundle`, among those
     /// remembered, both unchanged since; else null.

@@ -42,12 +42,14 @@ const GAttribute* partLike(const GCountedPtrVector& parts, const GAttribute& par
 }
 
 /// The parts of a bundle offered in another's place that are to be flagged
-/// (one bit a part), whether the two bundles are equal, and whether the
-/// offered one, once its parts are flagged, holds a flagged part.
+/// (one bit a part), whether the two bundles are equal, whether the offered
+/// one, once its parts are flagged, holds a flagged part, and whether one of
+/// its parts new to the state holds the state.
 struct PartChanges {
     std::uint64_t flagged = 0;
     bool equal = true;
     bool holdsFlagged = false;
+    bool holdsState = false;
 };
 
 // Bundles hold a handful of parts; those past the bits are flagged, as new
@@ -55,30 +57,50 @@ struct PartChanges {
 constexpr DWORD kPartBits = 64;
 
 // A part is flagged when it differs from the part in its slot of `held`, or
-// when that part is still to be sent.
-PartChanges changesFrom(const GCountedPtrVector& offered, const GCountedPtrVector& held) {
+// when that part is still to be sent. A part other than the one in its slot
+// may be new to `state`, and is looked through for it.
+void comparePart(PartChanges& changes, const MPersistent* object, const GCountedPtrVector& held, DWORD position,
+                 const MPersistent* state) {
+    if (object == state || (object && holdsBelow(*object, state)))
+        changes.holdsState = true;
+    const GAttribute* part = asAttribute(const_cast<MPersistent*>(object));
+    if (!part) {
+        changes.equal = false;
+        return;
+    }
+    if (position >= kPartBits) {
+        changes.equal = false;
+        changes.holdsFlagged = true;
+        return;
+    }
+    const GAttribute* was = partLike(held, *part, position);
+    const bool differs = !was || (was != part && was->differs(part));
+    changes.equal = changes.equal && !differs;
+    if (differs || was->modified())
+        changes.flagged |= std::uint64_t{1} << position;
+    else if (part->modified())
+        changes.holdsFlagged = true;
+}
+
+// Mostly the very part held is offered again in its slot: it differs from
+// nothing, is flagged only when it is still to be sent, and is not looked
+// through for `state`, which cannot be below a part it holds.
+PartChanges changesFrom(const GCountedPtrVector& offered, const GCountedPtrVector& held, const MPersistent* state) {
     PartChanges changes;
-    changes.equal = offered.entries() == held.entries();
-    DWORD i = 0;
+    const DWORD heldCount = held.entries();
+    const auto heldSlots = held.begin();
+    changes.equal = offered.entries() == heldCount;
+    DWORD position = 0;
     for (const GCountedPtr& slot : offered) {
-        const DWORD position = i++;
-        const GAttribute* part = asAttribute(slot.get());
-        if (!part) {
-            changes.equal = false;
-            continue;
+        const MPersistent* object = slot.get();
+        if (position < heldCount && position < kPartBits && (heldSlots + position)->get() == object && object &&
+            object->isAttribute()) {
+            if (static_cast<const GAttribute*>(object)->modified())
+                changes.flagged |= std::uint64_t{1} << position;
+        } else {
+            comparePart(changes, object, held, position, state);
         }
-        if (position >= kPartBits) {
-            changes.equal = false;
-            changes.holdsFlagged = true;
-            continue;
-        }
-        const GAttribute* was = partLike(held, *part, position);
-        const bool differs = !was || (was != part && was->differs(part));
-        changes.equal = changes.equal && !differs;
-        if (differs || was->modified())
-            changes.flagged |= std::uint64_t{1} << position;
-        else if (part->modified())
-            changes.holdsFlagged = true;
+        ++position;
     }
     changes.holdsFlagged = changes.holdsFlagged || changes.flagged != 0;
     return changes;
@@ -126,10 +148,12 @@ void GState::restoreGuts(RWvistream& in) {
 LONG GState::indexOfMatch(const MPersistent* object) const {
     const RWClassID family = object->familyId();
     const DWORD id = object->objectId();
-    for (DWORD i = 0; i < fChildren.entries(); ++i) {
-        const MPersistent* child = fChildren[i].get();
+    LONG position = 0;
+    for (const GCountedPtr& slot : fChildren) {
+        const MPersistent* child = slot.get();
         if (child->objectId() == id && child->familyId() == family)
-            return static_cast<LONG>(i);
+            return position;
+        ++position;
     }
     return -1;
 }
@@ -154,37 +178,46 @@ void GState::addAcyclic(MPersistent* child) {
         slot.reset(attribute);
 }
 
-// A state that holds this one would come to hold itself: refused.
+// A state that holds this one would come to hold itself: refused. A drawing
+// bundle in the place of one held is looked through for that as its parts
+// are compared with the parts held (`replaceBundle`).
 void GState::merge(const GAttribute* other) {
-    if (!other || holdsBelow(*other, this))
+    if (!other)
         return;
-    if (other->familyId() != familyId() || other->objectId() != objectId())
-        addFlagged(*other);
-    else
-        overlay(*other);
+    if (other->familyId() == familyId() && other->objectId() == objectId()) {
+        if (!holdsBelow(*other, this))
+            overlay(*other);
+        return;
+    }
+    if (isPartBundle(*other)) {
+        if (const LONG at = indexOfMatch(other); at >= 0) {
+            replaceBundle(static_cast<DWORD>(at), shareable(*other));
+            return;
+        }
+    }
+    if (!holdsBelow(*other, this))
+        addFlagged(shareable(*other));
 }
 
 // A held `other` (a command's bundle) is shared with its holder. One nobody
 // holds is the caller's alone: sharing it would give it a second owner, and
 // an equal child would have it deleted under the caller, so a copy goes in.
-// The flag is set before `add`, which may release what it is offered. (The
-// other comes in as const, yet sharing takes a reference on it and flags it.)
-// Merge has made sure the other does not hold this state, and neither does a
-// copy of it, so the walk for a cycle is not made twice.
-void GState::addFlagged(const GAttribute& other) {
-    auto* offered = other.referenceCount() < 0 ? static_cast<GAttribute*>(other.copy())
-                                               : const_cast<GAttribute*>(&other);
-    if (isPartBundle(*offered)) {
-        const LONG at = indexOfMatch(offered);
-        if (at >= 0) {
-            replaceBundle(static_cast<DWORD>(at), *offered);
-            return;
-        }
-        // No bundle before it: every part is new here.
-        static_cast<GAttributeComposite*>(offered)->markAllModified();
-    }
-    offered->setModified(1);
-    addAcyclic(offered);
+// (The other comes in as const, yet sharing takes a reference on it and
+// flags it.) A copy of an object that does not hold this state does not
+// either.
+GAttribute& GState::shareable(const GAttribute& other) {
+    return other.referenceCount() < 0 ? *static_cast<GAttribute*>(other.copy()) : const_cast<GAttribute&>(other);
+}
+
+// The flag is set before `add`, which may release what it is offered.
+// Merge has made sure the offered attribute does not hold this state and
+// that no bundle with its family and id is here.
+void GState::addFlagged(GAttribute& offered) {
+    // No bundle before it: every part is new here.
+    if (isPartBundle(offered))
+        static_cast<GAttributeComposite&>(offered).markAllModified();
+    offered.setModified(1);
+    addAcyclic(&offered);
 }
 
 // An equal bundle leaves the one there in place, as `add` does. Either is
@@ -194,7 +227,11 @@ void GState::replaceBundle(DWORD position, GAttribute& offered) {
     GCountedPtr& slot = fChildren[position];
     if (slot.get() != &offered) {
         const GCountedPtrVector& parts = *offered.childSlots();
-        const PartChanges changes = changesFrom(parts, *slot->childSlots());
+        const PartChanges changes = changesFrom(parts, *slot->childSlots(), this);
+        if (changes.holdsState) {
+            deleteIfUnheld(&offered);
+            return;
+        }
         if (!changes.equal) {
             flagParts(parts, changes.flagged);
             slot.reset(&offered);

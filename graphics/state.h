@@ -49,8 +49,11 @@ private:
     LONG indexOfMatch(const MPersistent* object) const;
     /// `add` for a child known not to hold this state.
     void addAcyclic(MPersistent* child);
-    void addFlagged(const GAttribute& other);
-    /// Puts the bundle `offered` in the place of the bundle at `position`.
+    /// `other` itself when somebody holds it, else a copy.
+    static GAttribute& shareable(const GAttribute& other);
+    void addFlagged(GAttribute& offered);
+    /// Puts the bundle `offered` in the place of the bundle at `position`,
+    /// unless it would make this state hold itself.
     void replaceBundle(DWORD position, GAttribute& offered);
     void overlay(const GAttribute& other);
     void overlayChild(GAttribute* child);

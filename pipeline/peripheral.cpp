@@ -201,21 +201,18 @@ GCommand* GPeripheral::process(GCommand* command) {
     command->setModified(0);
     if (command->asComposite()) {
         command = processComposite(command);
-    } else if (command->isA() != GNoCommand::kClassNumber && command->isA() != GErrorCommand::kClassNumber) {
+    } else if (const RWClassID kind = command->isA();
+               kind != GNoCommand::kClassNumber && kind != GErrorCommand::kClassNumber) {
         if (GAttributeComposite* bundle = command->peekAttributes()) {
             setAttribute(bundle);
             applyAttributes(bundle->objectId());
         }
         command = transform(command);
     }
-    reclaimOutputChannel(entered);
+    if (fOwnsOutputChannel)
+        reclaimOutputChannel(entered);
     entered->release();
     return command;
-}
-
-GCommand* GPeripheral::processOrKeep(GCommand* command) {
-    GCommand* result = process(command);
-    return result ? result : command;
 }
 
 bool GPeripheral::receives(GCommand* command) const {
@@ -261,7 +258,7 @@ GCommand* GPeripheral::processComposite(GCommand* composite) {
 // only the parts that differ from the bundle the set held (graphics/state.h).
 void GPeripheral::setAttribute(GAttribute* attribute) {
     if (attribute)
-        attributesFor(attribute->objectId())->merge(attribute);
+        setFor(attribute->objectId())->merge(attribute);
 }
 
 namespace {
@@ -281,7 +278,7 @@ void markBundlePartsModified(const GAttributeComposite& set) {
 // every attribute that depends on the transform must be sent again.
 void GPeripheral::applyAttributes(DWORD attributeId) {
     constexpr RWClassID kTransformAttribute = 103;
-    GAttributeComposite* set = attributesFor(attributeId);
+    GAttributeComposite* set = setFor(attributeId);
     if (attributeId == setting::drawingState) {
         GAttribute* transform = asAttribute(set->findByClass(kTransformAttribute));
         if (transform && transform->modified()) {

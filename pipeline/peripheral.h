@@ -103,7 +103,10 @@ public:
 
     /// What leaves this stage for `command`; a stage that answers null (an
     /// add-on library may) leaves the command as it came.
-    GCommand* processOrKeep(GCommand* command);
+    GCommand* processOrKeep(GCommand* command) {
+        GCommand* result = process(command);
+        return result ? result : command;
+    }
     /// Whether `command` has to enter the stage: a composite always does,
     /// since its parts may be of a kind the stage transforms.
     bool receives(GCommand* command) const;
@@ -151,6 +154,11 @@ protected:
 private:
     void releaseOutputChannel();
     GAttributeComposite*& cacheSlot(DWORD attributeId);
+    /// `attributesFor`, with the drawing state that every drawing call
+    /// merges into and applies taken from the cache without a call.
+    GAttributeComposite* setFor(DWORD attributeId) {
+        return attributeId == setting::drawingState && fGraphicBundle ? fGraphicBundle : attributesFor(attributeId);
+    }
     GAttributeComposite* directSubSet(DWORD attributeId) const;
 
     RWCString fName;

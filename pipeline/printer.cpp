@@ -222,7 +222,8 @@ GCommand* GPrinter::routeToWriter(GCommand* command) {
         return command;
     if (GAttributeComposite* bundle = command->peekAttributes())
         fWriterStage->applyAttributes(bundle->objectId());
-    return failed(command->dispatchTo(fWriterStage), command);
+    const WORD status = command->dispatchTo(fWriterStage);
+    return status ? failed(status, command) : command;
 }
 
 // ---- the channel ----

@@ -585,6 +585,10 @@ WORD GRenderDevice::processThroughChain(std::unique_ptr<GCommand> command) {
         return 0;
     const GCountedRef entered(command.release());
     const GCountedRef result(root->processOrKeep(static_cast<GCommand*>(entered.get())));
+    // What is not a command composite holds no command but graphics: a
+    // drawing that came through whole is not searched for errors.
+    if (result->isA() != kErrorClass && !result->asComposite())
+        return 0;
     // Gathered on the stack: every drawing call comes through here, and
     // most find no error, so a selection built on the heap was pure cost.
     MPersistentComposite errors;
