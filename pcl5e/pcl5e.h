@@ -353,9 +353,9 @@ private:
     void rememberPolygon(const GPolygonGraphic& polygon);
     void bezierTo(const GPointListGraphic& graphic);
     void polyLineTo(const GPointListGraphic& graphic);
-    void sendRelativePoints(const GPointListGraphic& graphic);
-    void sendEncodedPoint(LONG x, LONG y);
-    void sendMoveTo(LONG x, LONG y);
+    void sendOffsets(std::string_view head, const GPoint* lead, std::span<const GPoint> points, std::string_view tail,
+                     GArcPoint& from);
+    void sendMoveTo(const GPoint& point);
     void sendDashes(const GDashedPen* pen);
     void sendLineType();
     LONG inputWindowRight() const;

@@ -168,6 +168,23 @@ TEST(PclTemplateEngine, AWholeNumberEncodedDirectlyIsTheTemplatesG) {
     }
 }
 
+// The short 8-bit form the writer takes for offsets between page points,
+// at each change of digit count and at the ends of its range.
+TEST(PclTemplateEngine, AShortOffsetEncodedDirectlyIsTheTemplatesG) {
+    for (const LONG value : {0, 1, -1, 31, -31, 32, -32, 2047, -2047, 2048, -2048, 4095, -4096, 65535, -65536,
+                             131071, -131071}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(pclIsShortEncoded(value));
+        std::array<BYTE, kPclMaxEncodedBytes> bytes{};
+        BYTE* end = pclPutEncodedShort(value, bytes.data());
+        GPclTemplateEngine engine;
+        EXPECT_EQ(hex(std::string(bytes.begin(), bytes.begin() + (end - bytes.data()))),
+                  hex(expandThroughBuffer(engine, "%fA%G0", {value})));
+    }
+    for (const LONG value : {131072, -131072, 2147483647})
+        EXPECT_FALSE(pclIsShortEncoded(value)) << value;
+}
+
 TEST(PclTemplateEngine, ParametersKeepTheirValuesUntilReset) {
     GPclTemplateEngine engine;
     EXPECT_TRUE(engine.setParameter('A', 5));
