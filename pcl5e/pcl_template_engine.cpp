@@ -140,7 +140,21 @@ const char* GPclTemplateEngine::directive(const char* at) {
     }
 }
 
+// Most directives print one parameter as a plain decimal ("%fA%A0"); a
+// value that single precision holds exactly prints as the integer it is,
+// without the round trip through the stack and the formatter.
 const char* GPclTemplateEngine::expressionForm(const char* at, bool condition) {
+    constexpr LONG kExactInFloat = LONG{1} << 24;
+    if (!condition && pclTemplateEngineIsParameter(at[0]) && at[1] == '%' && at[2] == 'A' && at[3] == '0' &&
+        fStack.hasRoom()) {
+        const LONG value = fParameters[static_cast<std::size_t>(at[0] - 'A')];
+        if (value >= -kExactInFloat && value <= kExactInFloat) {
+            char text[12];
+            const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+            produceRun(reinterpret_cast<const BYTE*>(text), static_cast<std::size_t>(end - text));
+            return at + 4;
+        }
+    }
     const char* close = fStack.evaluate(at, fParameters);
     float value = 0.0f;
     if (!close || !fStack.pop(value))

@@ -185,6 +185,19 @@ TEST(PclTemplateEngine, AShortOffsetEncodedDirectlyIsTheTemplatesG) {
         EXPECT_FALSE(pclIsShortEncoded(value)) << value;
 }
 
+// A lone parameter in decimal prints what the same value prints after a
+// step of arithmetic: single precision rounds beyond 2^24, and a value it
+// takes past the 32-bit range stops the expansion.
+TEST(PclTemplateEngine, ALoneParameterPrintsAsItsExpression) {
+    for (const LONG value : {0, 7, -7, 600, 16777215, 16777216, -16777216, 16777217, -16777217, 33554435,
+                             2147483647, -2147483647 - 1}) {
+        SCOPED_TRACE(value);
+        GPclTemplateEngine engine;
+        EXPECT_EQ(expandThroughBuffer(engine, "PW%fA%A0;%fB%A0", {value, value / 2}),
+                  expandThroughBuffer(engine, "PW%fA 0+%A0;%fB 0+%A0", {value, value / 2}));
+    }
+}
+
 TEST(PclTemplateEngine, ParametersKeepTheirValuesUntilReset) {
     GPclTemplateEngine engine;
     EXPECT_TRUE(engine.setParameter('A', 5));
