@@ -336,7 +336,7 @@ void GPcl5e::enterPclMode(DWORD mask, bool forgetSetUp) {
     fPendingPcl &= ~due;
 }
 
-void GPcl5e::enterGl2Mode(DWORD mask) {
+void GPcl5e::changeToGl2Mode(DWORD mask) {
     if (mask & 1u)
         setSourceTransparency(1);
     if (!fInGl2) {
@@ -349,7 +349,6 @@ void GPcl5e::enterGl2Mode(DWORD mask) {
         if (!fGl2SetUp)
             sendGl2Defaults();
     }
-    // Every figure of a page enters GL/2, mostly with nothing pending.
     if (mask & fPendingGl2)
         sendPendingGl2(mask);
 }

@@ -260,7 +260,13 @@ public:
     void enterPclMode(DWORD mask, bool forgetSetUp);
     /// Enters GL/2 (with its defaults the first time in the job, or after a
     /// forgotten set-up), then sends the pending GL/2 settings in `mask`.
-    void enterGl2Mode(DWORD mask);
+    /// Every figure enters GL/2, nearly always with the printer already
+    /// there and nothing pending, which is told here without a call.
+    void enterGl2Mode(DWORD mask) {
+        if (fInGl2 && !(mask & fPendingGl2) && (!(mask & 1u) || holdsSourceTransparency(1)))
+            return;
+        changeToGl2Mode(mask);
+    }
     /// 0 for PCL, 1 for GL/2; nothing happens when the mode is already right.
     void setMode(int mode);
 
@@ -302,6 +308,11 @@ public:
     void selectFillType(WORD number);
     void setPatternTransparency(LONG value);
     void setSourceTransparency(LONG value);
+    /// Whether the printer holds `value` as its source transparency.
+    bool holdsSourceTransparency(LONG value) const {
+        return (fPendingPcl & kPendingSourceTransparency) ? value != fSourceTransparency
+                                                          : value == fSourceTransparency;
+    }
     void setPatternIgnored(int flag);
     void configurePalettes();
     /// The grey level a colour's pattern stands for, and the grey byte the
@@ -353,9 +364,9 @@ private:
     void rememberPolygon(const GPolygonGraphic& polygon);
     void bezierTo(const GPointListGraphic& graphic);
     void polyLineTo(const GPointListGraphic& graphic);
-    void sendRelativePoints(const GPointListGraphic& graphic);
-    void sendEncodedPoint(LONG x, LONG y);
-    void sendMoveTo(LONG x, LONG y);
+    void sendOffsets(std::string_view head, const GPoint* lead, std::span<const GPoint> points, std::string_view tail,
+                     GArcPoint& from);
+    void sendMoveTo(const GPoint& point);
     void sendDashes(const GDashedPen* pen);
     void sendLineType();
     LONG inputWindowRight() const;
@@ -451,6 +462,7 @@ private:
     void putCharacter(WORD code);
     void sendGl2Defaults();
     void sendPendingGl2(DWORD mask);
+    void changeToGl2Mode(DWORD mask);
     bool holdsInputWindow() const;
 
     PclBuffer* fBuffer = nullptr;  // owned

@@ -345,15 +345,9 @@ void GPcl5e::setPatternTransparency(LONG value) {
 }
 
 void GPcl5e::setSourceTransparency(LONG value) {
-    if (fPendingPcl & kPendingSourceTransparency) {
-        if (value != fSourceTransparency)
-            return;
-        fPendingPcl &= ~kPendingSourceTransparency;
-    } else {
-        if (value == fSourceTransparency)
-            return;
-        fPendingPcl |= kPendingSourceTransparency;
-    }
+    if (holdsSourceTransparency(value))
+        return;
+    fPendingPcl ^= kPendingSourceTransparency;
     if (fInGl2)
         enterPclMode(0, false);
     send(value == 1 ? "#1B*v0N" : "#1B*v1N");

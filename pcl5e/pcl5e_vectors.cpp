@@ -18,8 +18,11 @@
 #include "pcl5e/pcl_number_format.h"
 #include "pipeline/command.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -42,6 +45,10 @@ constexpr double kScaleUnits = 20320000.0;
 
 GPointListGraphic* asFigure(GGraphic* graphic) {
     return dynamic_cast<GPointListGraphic*>(graphic);
+}
+
+std::span<const GPoint> pointsOf(const GPointListGraphic& graphic) {
+    return {graphic.pointAt(0), graphic.pointCount()};
 }
 
 }  // namespace
@@ -474,28 +481,75 @@ void GPcl5e::sendMove(const char* text, LONG x, LONG y) {
     send(text, {x, y});
 }
 
-// Encoded numbers go straight to the buffer: a page of figures sends tens
-// of thousands, all in the one format the template engine would parse anew
-// for each. The engine's expression works in single precision, so the
-// number is handed over as it would be.
-void GPcl5e::sendEncodedPoint(LONG x, LONG y) {
+namespace {
+
+// Writes the offset of `point` from `pen`, which moves there; answers the
+// position behind.
+BYTE* encodeOffset(BYTE* out, const GPoint& point, GArcPoint& pen, bool sevenBit) {
+    const LONG dx = point.x - pen.x;
+    const LONG dy = point.y - pen.y;
+    pen = {point.x, point.y};
+    if (!sevenBit && pclIsShortEncoded(dx) && pclIsShortEncoded(dy))
+        return pclPutEncodedShort(dy, pclPutEncodedShort(dx, out));
+    return pclPutEncodedWhole(dy, sevenBit, pclPutEncodedWhole(dx, sevenBit, out));
+}
+
+BYTE* encodeOffsets(BYTE* out, std::span<const GPoint> points, GArcPoint& from, bool sevenBit) {
+    GArcPoint pen = from;
+    for (const GPoint& point : points)
+        out = encodeOffset(out, point, pen, sevenBit);
+    from = pen;
+    return out;
+}
+
+BYTE* copyText(BYTE* out, std::string_view text) {
+    for (char c : text)
+        *out++ = static_cast<BYTE>(c);
+    return out;
+}
+
+}  // namespace
+
+// Encoded numbers go straight to the buffer, a figure in one write: a page
+// of figures sends tens of thousands, all in the one format the template
+// engine would parse anew for each. The engine's expression works in single
+// precision, so each number is handed over as it would be. The figure is
+// `head`, the offsets of `lead` (when given) and of `points`, each from the
+// point before and the first from `from`, which ends at the last, and
+// `tail`.
+void GPcl5e::sendOffsets(std::string_view head, const GPoint* lead, std::span<const GPoint> points,
+                         std::string_view tail, GArcPoint& from) {
     const bool sevenBit = fEngine.sevenBit() != FALSE;
-    auto encode = [&](BYTE* out) {
-        const size_t length = pclEncodeWhole(x, sevenBit, out);
-        return length + pclEncodeWhole(y, sevenBit, out + length);
-    };
-    constexpr size_t kMostBytes = 2 * kPclMaxEncodedBytes;
-    if (pclBufferWriteInPlace(fBuffer, static_cast<LONG>(kMostBytes), encode))
+    const size_t most = head.size() + tail.size() + (points.size() + 1) * 2 * kPclMaxEncodedBytes;
+    if (most <= static_cast<size_t>(kBufferSize) && pclBufferHasRoom(fBuffer, static_cast<LONG>(most))) {
+        BYTE* start = fBuffer->writePosition;
+        BYTE* at = copyText(start, head);
+        if (lead)
+            at = encodeOffset(at, *lead, from, sevenBit);
+        at = copyText(encodeOffsets(at, points, from, sevenBit), tail);
+        pclBufferCommit(fBuffer, static_cast<LONG>(at - start));
         return;
-    std::array<BYTE, kMostBytes> bytes;
-    putBytes(bytes.data(), static_cast<LONG>(encode(bytes.data())));
+    }
+    // Near the buffer's end, or for a figure larger than it, the bytes go
+    // through a piece of scratch room at a time.
+    constexpr size_t kPointsAPiece = 64;
+    std::array<BYTE, (kPointsAPiece + 1) * 2 * kPclMaxEncodedBytes> bytes;
+    sendRaw(head);
+    size_t done = 0;
+    do {
+        const auto piece = points.subspan(done, std::min(points.size() - done, kPointsAPiece));
+        BYTE* at = lead && done == 0 ? encodeOffset(bytes.data(), *lead, from, sevenBit) : bytes.data();
+        at = encodeOffsets(at, piece, from, sevenBit);
+        putBytes(bytes.data(), static_cast<LONG>(at - bytes.data()));
+        done += piece.size();
+    } while (done < points.size());
+    sendRaw(tail);
 }
 
 // A pen-up move to an absolute position, as an encoded polyline of its own.
-void GPcl5e::sendMoveTo(LONG x, LONG y) {
-    sendRaw("PE=<");
-    sendEncodedPoint(x, y);
-    sendRaw(";");
+void GPcl5e::sendMoveTo(const GPoint& point) {
+    GArcPoint origin;
+    sendOffsets("PE=<", &point, {}, ";", origin);
 }
 
 // Points [first, count) as "x,y," with the last one unterminated.
@@ -658,13 +712,12 @@ WORD GPcl5e::handlePolyLineGraphic(GPolyLineGraphic* graphic) {
         // A stroke takes its pen before the move, so the move and the lines
         // go as one encoded polyline; in a polygon the move must come first.
         beginPolygon(false);
-        sendRaw("PE=<");
-        sendEncodedPoint(start.x, start.y);
-        fPenPosition = {start.x, start.y};
-        sendRelativePoints(*graphic);
+        GArcPoint pen;
+        sendOffsets("PE=<", &start, pointsOf(*graphic), ";", pen);
+        fPenPosition = pen;
         return takePendingError();
     }
-    sendMoveTo(start.x, start.y);
+    sendMoveTo(start);
     fPenPosition = {start.x, start.y};
     ++fPathDepth;
     polyLineTo(*graphic);
@@ -686,20 +739,8 @@ void GPcl5e::polyLineTo(const GPointListGraphic& graphic) {
         return;
     const BYTE saved = fPolygonState;
     beginPolygon(false);
-    send("PE");
-    sendRelativePoints(graphic);
+    sendOffsets("PE", nullptr, pointsOf(graphic), ";", fPenPosition);
     endPolygon(saved);
-}
-
-// The points as offsets from the pen, ending the encoded polyline.
-void GPcl5e::sendRelativePoints(const GPointListGraphic& graphic) {
-    const DWORD count = graphic.pointCount();
-    for (DWORD i = 0; i < count; ++i) {
-        const GPoint* point = graphic.pointAt(i);
-        sendEncodedPoint(point->x - fPenPosition.x, point->y - fPenPosition.y);
-        fPenPosition = {point->x, point->y};
-    }
-    sendRaw(";");
 }
 
 bool GPcl5e::isRememberedPolygon(const GPolygonGraphic& polygon) const {
@@ -730,18 +771,14 @@ WORD GPcl5e::handlePolygonGraphic(GPolygonGraphic* polygon) {
     const bool outsidePath = !(fPolygonState & kPolygonRequested);
     const GPoint first = *polygon->pointAt(0);
     startFigure();
-    sendMoveTo(first.x, first.y);
+    sendMoveTo(first);
     fPenPosition = {first.x, first.y};
     const BYTE saved = fPolygonState;
     beginPolygon(true);
-    send("PE");
-    for (DWORD i = 0; i < count; ++i) {
-        const GPoint* point = polygon->pointAt(i);
-        sendEncodedPoint(point->x - fPenPosition.x, point->y - fPenPosition.y);
-        fPenPosition = {point->x, point->y};
-    }
-    sendEncodedPoint(first.x - fPenPosition.x, first.y - fPenPosition.y);
-    sendRaw(";");
+    sendOffsets("PE", nullptr, pointsOf(*polygon), {}, fPenPosition);
+    // The way back closes the outline; the pen stays at the last point.
+    GArcPoint last = fPenPosition;
+    sendOffsets({}, &first, {}, ";", last);
     endPolygon(saved);
     if (outsidePath)
         rememberPolygon(*polygon);
@@ -770,7 +807,7 @@ void GPcl5e::drawRectangle(const GRect& rectangle) {
         return;
     if (isInPath() || (fPaintMode & 1)) {
         startFigure();
-        sendMoveTo(rectangle.left, rectangle.top);
+        sendMoveTo(GPoint{rectangle.left, rectangle.top});
         const BYTE saved = fPolygonState;
         beginPolygon(true);
         send("PE%fC%G0%f0%G0%f0%G0%fD%G0%f0C-%G0%f0%G0%f0%G0%f0D-%G0;",

@@ -57,15 +57,20 @@ WORD pclBufferFlush(PclBuffer* buffer);
 PclBuffer* pclBufferPutByteSlow(PclBuffer* buffer, BYTE byte);
 void pclBufferPutBytesSlow(PclBuffer* buffer, const BYTE* data, LONG length);
 
+/// Whether `length` bytes fit the free room of a good buffer whose total
+/// cannot saturate.
+inline bool pclBufferHasRoom(const PclBuffer* buffer, LONG length) {
+    constexpr LONG kMaxTotal = std::numeric_limits<LONG>::max();
+    return length <= buffer->freeBytes && buffer->errorCode == kPclErrorNone && buffer->total <= kMaxTotal - length;
+}
+
 /// Whether `length` bytes go straight into the free room: a byte or a short
 /// run that fits, on a good buffer whose total cannot saturate. Writers emit
 /// mostly such pieces, so they stay inline; everything else takes the slow
 /// path, which behaves the same.
 inline bool pclBufferTakesInline(const PclBuffer* buffer, LONG length) {
     constexpr LONG kShortRun = 16;
-    constexpr LONG kMaxTotal = std::numeric_limits<LONG>::max();
-    return length <= kShortRun && length <= buffer->freeBytes && buffer->errorCode == kPclErrorNone &&
-           buffer->total <= kMaxTotal - length;
+    return length <= kShortRun && pclBufferHasRoom(buffer, length);
 }
 
 /// Appends one byte, first handing the whole contents to the sink when the
@@ -97,18 +102,12 @@ inline void pclBufferPutBytes(PclBuffer* buffer, const char* data, LONG length) 
     pclBufferPutBytes(buffer, reinterpret_cast<const BYTE*>(data), length);
 }
 
-/// Lets `write` put up to `most` bytes straight into the free room, when
-/// that many would go inline, and answers true; `write` answers how many it
-/// put. Otherwise nothing is written and the answer is false.
-template <class Write>
-inline bool pclBufferWriteInPlace(PclBuffer* buffer, LONG most, Write&& write) {
-    if (!pclBufferTakesInline(buffer, most))
-        return false;
-    const auto length = static_cast<LONG>(write(buffer->writePosition));
+/// Takes in `length` bytes that were written at the write position, where
+/// pclBufferHasRoom said they fit.
+inline void pclBufferCommit(PclBuffer* buffer, LONG length) {
     buffer->writePosition += length;
     buffer->freeBytes -= length;
     buffer->total += length;
-    return true;
 }
 
 /// Announces that `n` bytes are about to be written. The buffer hands out

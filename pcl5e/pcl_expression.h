@@ -29,6 +29,9 @@ public:
     /// null when the expression is refused or the text ends first.
     const char* evaluate(const char* text, const PclParameters& parameters);
 
+    /// Whether one more value can be pushed.
+    bool hasRoom() const { return fDepth < kCapacity; }
+
     /// Takes the top value into `value`; false when the stack is empty.
     bool pop(float& value);
 

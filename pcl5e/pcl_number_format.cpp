@@ -107,6 +107,10 @@ size_t pclEncodeRounded(LONG value, bool sevenBit, BYTE* out) {
     return text.length;
 }
 
+BYTE* pclPutEncodedWhole(LONG value, bool sevenBit, BYTE* out) {
+    return out + pclEncodeWhole(value, sevenBit, out);
+}
+
 bool pclFormatNumber(char format, char width, PclNumber number, bool sevenBit,
                      PclFormattedNumber& out) {
     out.length = 0;

@@ -46,6 +46,33 @@ inline size_t pclPutEncoded(LONG x, bool sevenBit, BYTE* out) {
     return length;
 }
 
+/// The G digits of `x` in the 8-bit form, for |x| below 2^17 (the
+/// difference of any two page coordinates): one to three bytes written at
+/// `out`; answers the position behind them.
+inline BYTE* pclPutEncodedShort(LONG x, BYTE* out) {
+    const DWORD negative = static_cast<DWORD>(x) >> 31;
+    const DWORD magnitude = negative ? 0u - static_cast<DWORD>(x) : static_cast<DWORD>(x);
+    const DWORD code = magnitude * 2 + negative;
+    if (code < 64) {
+        out[0] = static_cast<BYTE>(code + 191);
+        return out + 1;
+    }
+    out[0] = static_cast<BYTE>((code & 63) + 63);
+    if (code < 4096) {
+        out[1] = static_cast<BYTE>((code >> 6) + 191);
+        return out + 2;
+    }
+    out[1] = static_cast<BYTE>(((code >> 6) & 63) + 63);
+    out[2] = static_cast<BYTE>((code >> 12) + 191);
+    return out + 3;
+}
+
+/// Whether pclPutEncodedShort takes `x`.
+inline bool pclIsShortEncoded(LONG x) {
+    constexpr LONG kShortMost = (LONG{1} << 17) - 1;
+    return x >= -kShortMost && x <= kShortMost;
+}
+
 /// pclEncodeWhole for a value beyond 2^24, which single precision rounds.
 size_t pclEncodeRounded(LONG value, bool sevenBit, BYTE* out);
 
@@ -60,6 +87,10 @@ inline size_t pclEncodeWhole(LONG value, bool sevenBit, BYTE* out) {
         return pclPutEncoded(value, sevenBit, out);
     return pclEncodeRounded(value, sevenBit, out);
 }
+
+/// pclEncodeWhole out of line, answering the position behind the digits:
+/// the rare case beside pclPutEncodedShort.
+BYTE* pclPutEncodedWhole(LONG value, bool sevenBit, BYTE* out);
 
 /// The truncation of `value` toward zero, or nothing when it is not a
 /// number or lies outside the 32-bit range.

@@ -1,5 +1,6 @@
 #include "pcl5e/pcl_template_engine.h"
 
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <limits>
@@ -93,9 +94,52 @@ LONG GPclTemplateEngine::expandToMemory(std::span<BYTE> destination) {
 LONG GPclTemplateEngine::expand() {
     fProduced = 0;
     fStack.clear();
+    if (expandPlain())
+        return fProduced;
     for (const char* at = fTemplate; at && *at != '\0';)
         at = step(at);
     return fProduced;
+}
+
+// Nearly every template is literal text, escaped bytes and parameters
+// printed in decimal. Such a template is put together in one pass and
+// handed to the buffer at once, as the expansion proper would produce it;
+// anything else, or a value that single precision would round, leaves the
+// template to the expansion proper before a byte is produced.
+bool GPclTemplateEngine::expandPlain() {
+    constexpr LONG kExactInFloat = LONG{1} << 24;
+    constexpr std::size_t kLongestStep = 11;  // a 32-bit decimal with its sign
+    if (fTarget != Target::OutputBuffer || !fOutputBuffer || !fTemplate)
+        return false;
+    std::array<BYTE, 64> bytes;
+    std::size_t length = 0;
+    for (const char* at = fTemplate; *at != '\0';) {
+        if (length + kLongestStep > bytes.size())
+            return false;
+        if (*at == '#') {
+            if (at[1] == '\0' || at[2] == '\0')
+                return false;
+            bytes[length++] = static_cast<BYTE>(hexDigit(at[1]) << 4 | hexDigit(at[2]));
+            at += 3;
+        } else if (*at != '%') {
+            bytes[length++] = static_cast<BYTE>(*at++);
+        } else if (at[1] == '%' || at[1] == '0') {
+            bytes[length++] = at[1] == '%' ? BYTE{'%'} : BYTE{0};
+            at += 2;
+        } else if (at[1] == 'f' && pclTemplateEngineIsParameter(at[2]) && at[3] == '%' && at[4] == 'A' &&
+                   at[5] == '0') {
+            const LONG value = fParameters[static_cast<std::size_t>(at[2] - 'A')];
+            if (value < -kExactInFloat || value > kExactInFloat)
+                return false;
+            char* text = reinterpret_cast<char*>(bytes.data() + length);
+            length += static_cast<std::size_t>(std::to_chars(text, text + kLongestStep, value).ptr - text);
+            at += 6;
+        } else {
+            return false;
+        }
+    }
+    produceRun(bytes.data(), length);
+    return true;
 }
 
 const char* GPclTemplateEngine::step(const char* at) {
@@ -140,7 +184,21 @@ const char* GPclTemplateEngine::directive(const char* at) {
     }
 }
 
+// Most directives print one parameter as a plain decimal ("%fA%A0"); a
+// value that single precision holds exactly prints as the integer it is,
+// without the round trip through the stack and the formatter.
 const char* GPclTemplateEngine::expressionForm(const char* at, bool condition) {
+    constexpr LONG kExactInFloat = LONG{1} << 24;
+    if (!condition && pclTemplateEngineIsParameter(at[0]) && at[1] == '%' && at[2] == 'A' && at[3] == '0' &&
+        fStack.hasRoom()) {
+        const LONG value = fParameters[static_cast<std::size_t>(at[0] - 'A')];
+        if (value >= -kExactInFloat && value <= kExactInFloat) {
+            char text[12];
+            const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+            produceRun(reinterpret_cast<const BYTE*>(text), static_cast<std::size_t>(end - text));
+            return at + 4;
+        }
+    }
     const char* close = fStack.evaluate(at, fParameters);
     float value = 0.0f;
     if (!close || !fStack.pop(value))

@@ -70,6 +70,7 @@ private:
     enum class Target { OutputBuffer, Memory };
 
     LONG expand();
+    bool expandPlain();
     const char* step(const char* at);
     const char* escapedByte(const char* at);
     const char* directive(const char* at);

@@ -41,6 +41,16 @@ std::vector<GPoint> pointsOf(const PclToken& pe) {
     return points;
 }
 
+/// Every point the encoded polylines of `read` reach, in order.
+std::vector<GPoint> pointsReached(const PclReadResult& read) {
+    std::vector<GPoint> reached;
+    for (const PclToken* polyline : read.instructions("PE")) {
+        for (const GPoint& point : pointsOf(*polyline))
+            reached.push_back(point);
+    }
+    return reached;
+}
+
 class Pcl5eVectors : public WriterTest {
 protected:
     /// A job in GL/2 with a black brush and pen, both sent.
@@ -313,6 +323,22 @@ TEST_F(Pcl5eVectors, AWidthThatComesBackIsSentAsTheFirstTime) {
         EXPECT_LT(it->second, std::next(it)->second) << it->first;
 }
 
+// A figure whose bytes outgrow the writer's buffer, drawn when the buffer
+// is part full: it goes out in pieces, and the printer still lands on every
+// point, in order.
+TEST_F(Pcl5eVectors, AFigureLongerThanTheBufferReachesEveryPoint) {
+    start();
+    std::vector<GPoint> points;
+    for (int i = 0; i < 3000; ++i)
+        points.push_back({static_cast<SHORT>(i % 2 == 0 ? 100 : 2900), static_cast<SHORT>(100 + i)});
+    GPolyLineGraphic line(GArrayHolder<GPoint>(points.data(), static_cast<DWORD>(points.size()), false), nullptr, 0);
+    fWriter->handlePolyLineGraphic(&line);
+    fWriter->handlePolyLineGraphic(&line);
+    std::vector<GPoint> expected = points;
+    expected.insert(expected.end(), points.begin(), points.end());
+    EXPECT_EQ(pointsReached(takeRead()), expected);
+}
+
 // Offsets around every digit boundary of the encoding, both signs, and the
 // ends of the coordinate range: the printer must land on every point.
 TEST_F(Pcl5eVectors, EncodedPolylinesReachEveryPointAcrossTheDigitBoundaries) {
@@ -337,12 +363,7 @@ TEST_F(Pcl5eVectors, EncodedPolylinesReachEveryPointAcrossTheDigitBoundaries) {
                                   nullptr, 0);
             fWriter->handlePolyLineGraphic(&line);
         }
-        const PclReadResult read = takeRead();
-        std::vector<GPoint> reached;
-        for (const PclToken* polyline : read.instructions("PE")) {
-            for (const GPoint& point : pointsOf(*polyline))
-                reached.push_back(point);
-        }
+        const std::vector<GPoint> reached = pointsReached(takeRead());
         std::vector<GPoint> expected = points;
         if (closed) {
             // The polygon starts at its closing point: the move there, every

@@ -112,6 +112,14 @@ const Case kCases[] = {
     {"x%iA%sabc", {0}, "x"},
     {"a%eb%Ec", {}, "ac"},
     {"a%Eb", {}, "ab"},
+    // Text, escaped bytes and decimals only, also beyond what one pass puts
+    // together.
+    {"#1B%%0A", {}, "\x1b%0A"},
+    {"a%0b#1b#0c%fA%A0", {-16777216}, "a\0b\x1b\x0c-16777216"s},
+    {"%fA%A0,%fA%A0,%fA%A0,%fA%A0,%fA%A0,%fA%A0,%fA%A0", {-1234567},
+     "-1234567,-1234567,-1234567,-1234567,-1234567,-1234567,-1234567"},
+    {"0123456789012345678901234567890123456789012345678901234567890123456789#21", {},
+     "0123456789012345678901234567890123456789012345678901234567890123456789!"},
     // Commands as the writer sends them.
     {"#1B&f%fA720*C+1-C/%A0i%fB720*D+1-D/%A0J", {5100, 6600, 600, 600}, "\x1b" "&f6120i7920J"},
     {"#1B&a10W%fF720*D/%I2%fG%I2%fA%I1#00%fB720*D/%I2%fC720*E/%I2#1B&l0E#1B&a0L",
@@ -165,6 +173,36 @@ TEST(PclTemplateEngine, AWholeNumberEncodedDirectlyIsTheTemplatesG) {
             EXPECT_EQ(hex(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length))),
                       hex(expandThroughBuffer(engine, "%fA%G0", {value})));
         }
+    }
+}
+
+// The short 8-bit form the writer takes for offsets between page points,
+// at each change of digit count and at the ends of its range.
+TEST(PclTemplateEngine, AShortOffsetEncodedDirectlyIsTheTemplatesG) {
+    for (const LONG value : {0, 1, -1, 31, -31, 32, -32, 2047, -2047, 2048, -2048, 4095, -4096, 65535, -65536,
+                             131071, -131071}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(pclIsShortEncoded(value));
+        std::array<BYTE, kPclMaxEncodedBytes> bytes{};
+        BYTE* end = pclPutEncodedShort(value, bytes.data());
+        GPclTemplateEngine engine;
+        EXPECT_EQ(hex(std::string(bytes.begin(), bytes.begin() + (end - bytes.data()))),
+                  hex(expandThroughBuffer(engine, "%fA%G0", {value})));
+    }
+    for (const LONG value : {131072, -131072, 2147483647})
+        EXPECT_FALSE(pclIsShortEncoded(value)) << value;
+}
+
+// A lone parameter in decimal prints what the same value prints after a
+// step of arithmetic: single precision rounds beyond 2^24, and a value it
+// takes past the 32-bit range stops the expansion.
+TEST(PclTemplateEngine, ALoneParameterPrintsAsItsExpression) {
+    for (const LONG value : {0, 7, -7, 600, 16777215, 16777216, -16777216, 16777217, -16777217, 33554435,
+                             2147483647, -2147483647 - 1}) {
+        SCOPED_TRACE(value);
+        GPclTemplateEngine engine;
+        EXPECT_EQ(expandThroughBuffer(engine, "PW%fA%A0;%fB%A0", {value, value / 2}),
+                  expandThroughBuffer(engine, "PW%fA 0+%A0;%fB 0+%A0", {value, value / 2}));
     }
 }
 
