@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the README's main job, then builds and runs the test suite under the
 # address, undefined-behaviour and leak sanitizers, the few tests too slow
-# for them in the README's own build; the programs with threaded tests run a
+# for them in the README's own build; the tests that start threads run a
 # second time under the thread sanitizer. Warnings fail every build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,12 +51,12 @@ phase "the sanitizers' build"
 phase "the tests under the sanitizers"
 ctest --test-dir "$root/build-san" --output-on-failure -j "$jobs" -E "$uninstrumented"
 
-# The programs whose tests share objects between threads (stamps, locks,
-# the kernel heap, the user-interface library's watchdog) run once more
-# under the thread sanitizer.
+# The tests that start threads (stamps, locks, the kernel heap, the
+# user-interface library's watchdog) run once more under the thread
+# sanitizer: their programs, labelled "threaded", built from their threaded
+# test files alone (pd_threaded_tests in tests/CMakeLists.txt).
 phase "the thread sanitizer's build"
-BUILD_TARGETS="framework_tests driver_server_tests extension_tests win32_tests spooler_tests gdi_tests winnt_tests fonts_tests pipeline_tests spooling_filters_tests kernel_tests win32k_tests ui_modules_tests" "$root/scripts/build.sh" build-tsan "${flags[@]}" -DPD_SANITIZE_THREAD=ON
+BUILD_TARGETS=threaded_tests "$root/scripts/build.sh" build-tsan "${flags[@]}" -DPD_SANITIZE_THREAD=ON
 phase "the threaded tests under the thread sanitizer"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" -R "^(framework|driver_server|extension|win32|spooler|gdi|winnt|fonts|pipeline|spooling_filters|kernel|win32k|ui_modules)_tests$" \
-  --output-on-failure -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build-tsan" -L threaded --output-on-failure -j "$jobs"
 phase "done"

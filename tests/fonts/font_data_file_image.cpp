@@ -11,7 +11,7 @@ void put16(std::vector<BYTE>& out, size_t at, WORD value) {
     out[at + 1] = static_cast<BYTE>(value >> 8);
 }
 
-void putLe32(std::vector<BYTE>& out, size_t at, DWORD value) {
+void putFontDataLe32(std::vector<BYTE>& out, size_t at, DWORD value) {
     put16(out, at, static_cast<WORD>(value));
     put16(out, at + 2, static_cast<WORD>(value >> 16));
 }
@@ -24,9 +24,9 @@ std::vector<BYTE> recordImage(const FdxFont& font) {
     const size_t selectionAt = nameAt + font.name.size() + 1;
     std::vector<BYTE> out(selectionAt + font.selection.size() + 1);
     put16(out, 4, static_cast<WORD>(font.name.size() + 1));
-    putLe32(out, 6, static_cast<DWORD>(nameAt));
+    putFontDataLe32(out, 6, static_cast<DWORD>(nameAt));
     put16(out, 10, static_cast<WORD>(font.selection.size() + 1));
-    putLe32(out, 12, static_cast<DWORD>(selectionAt));
+    putFontDataLe32(out, 12, static_cast<DWORD>(selectionAt));
     put16(out, 16, font.weight);
     put16(out, 18, font.italic);
     out[20] = font.pitchAndFamily;
@@ -44,14 +44,14 @@ std::vector<BYTE> recordImage(const FdxFont& font) {
 
 std::vector<BYTE> fdxImage(const std::vector<FdxFont>& fonts, DWORD stamp) {
     std::vector<BYTE> out(32 + 4 * fonts.size());
-    putLe32(out, 8, stamp);
-    putLe32(out, 28, static_cast<DWORD>(fonts.size()));
+    putFontDataLe32(out, 8, stamp);
+    putFontDataLe32(out, 28, static_cast<DWORD>(fonts.size()));
     for (size_t i = 0; i < fonts.size(); ++i) {
-        putLe32(out, 32 + 4 * i, static_cast<DWORD>(out.size()));
+        putFontDataLe32(out, 32 + 4 * i, static_cast<DWORD>(out.size()));
         const std::vector<BYTE> record = recordImage(fonts[i]);
         out.insert(out.end(), record.begin(), record.end());
     }
-    putLe32(out, 4, static_cast<DWORD>(out.size()));
+    putFontDataLe32(out, 4, static_cast<DWORD>(out.size()));
     return out;
 }
 

@@ -57,7 +57,7 @@ private:
     std::string fText;
 };
 
-size_t occurrences(const std::string& text, const std::string& part) {
+size_t reportOccurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
@@ -130,8 +130,8 @@ TEST(Pdgr6Library, AnEnableAndDisableLeaveAHeapReportOfNothingAllocated) {
         ASSERT_EQ(enable(0x30000, sizeof data, &data), TRUE);
         disable();
     }
-    EXPECT_EQ(occurrences(print.text(), "MallocDebugReport"), 2u) << print.text();
-    EXPECT_EQ(occurrences(print.text(), "\tMemory currently allocated:                  0\n"), 2u) << print.text();
+    EXPECT_EQ(reportOccurrences(print.text(), "MallocDebugReport"), 2u) << print.text();
+    EXPECT_EQ(reportOccurrences(print.text(), "\tMemory currently allocated:                  0\n"), 2u) << print.text();
     EXPECT_EQ(print.text().find("--Leak"), std::string::npos) << print.text();
     EXPECT_EQ(print.text().find("Watchdog Altered"), std::string::npos) << print.text();
 }

@@ -18,6 +18,7 @@
 #include "pipeline/state_commands.h"
 #include "platform/toolsh/byte_buffers.h"
 #include "platform/toolsh/object_io.h"
+#include "tests/pcl5e/writer_fixture.h"
 #include "tests/support/class_registration.h"
 #include "tests/support/memory_channel.h"
 #include "tests/support/memory_provider.h"
@@ -41,17 +42,6 @@ public:
     GPeripheral* newSpecies() const override { return new SilentStage(0); }
     GPeripheral* copy() const override { return new SilentStage(*this); }
 };
-
-GConfiguration* configurationWithCapabilities(std::initializer_list<DWORD> bits) {
-    auto* configuration = new GConfiguration(setting::stageConfiguration);
-    auto* holder = new GConfiguration(setting::capabilitiesGroup);
-    auto* capabilities = new GCapabilities(136, 16);
-    for (DWORD bit : bits)
-        capabilities->set(bit);
-    holder->add(capabilities);
-    configuration->add(holder);
-    return configuration;
-}
 
 /// A printer stage with a silent PJL stage and a PCL 5e writer, printing
 /// into a memory channel.

@@ -41,7 +41,7 @@ const auto* const gLynxelDrawingRegistration = registerClassesForTheProgram({
     {registerPclxlClasses, unregisterPclxlClasses},
 });
 
-GColorPaint* colourPaint(BYTE red, BYTE green, BYTE blue) {
+GColorPaint* drawingColourPaint(BYTE red, BYTE green, BYTE blue) {
     return new GColorPaint(new GRGBColor(red, green, blue, 255));
 }
 
@@ -84,7 +84,7 @@ protected:
     void start(GState* document = nullptr) {
         startJob(nullptr, document);
         ASSERT_EQ(startPage(), 0);
-        GBrush brush(colourPaint(0, 0, 0), 0);
+        GBrush brush(drawingColourPaint(0, 0, 0), 0);
         fWriter->handleBrush(&brush);
         GNoPen pen;
         fWriter->handleNoPen(&pen);
@@ -537,9 +537,9 @@ TEST_F(LynxelDrawing, PensAndBrushesGoInRgbOrGrey) {
         rig.startJob(nullptr, document);
         ASSERT_EQ(rig.startPage(), 0);
         rig.take();
-        GPen pen(3, colourPaint(c.red, c.green, c.blue), 0);
+        GPen pen(3, drawingColourPaint(c.red, c.green, c.blue), 0);
         EXPECT_EQ(rig.fWriter->handlePen(&pen), 0);
-        GBrush brush(colourPaint(c.red, c.green, c.blue), 0);
+        GBrush brush(drawingColourPaint(c.red, c.green, c.blue), 0);
         EXPECT_EQ(rig.fWriter->handleBrush(&brush), 0);
         // The colour space goes once: the brush finds it held.
         const XLReadResult read = rig.takeRead();
@@ -566,13 +566,13 @@ TEST_F(LynxelDrawing, EachPartGoesOnlyWhenThePrinterHoldsAnother) {
         const char* what;
         Handle handle;  // sends value 0 or 1 of the part
     } parts[] = {
-        {"pen", [](GLynxel& w, int v) { GPen pen(static_cast<SHORT>(3 + v), colourPaint(0, 0, 0), 0); return w.handlePen(&pen); }},
+        {"pen", [](GLynxel& w, int v) { GPen pen(static_cast<SHORT>(3 + v), drawingColourPaint(0, 0, 0), 0); return w.handlePen(&pen); }},
         {"dashed pen",
          [](GLynxel& w, int v) {
-             GDashedPen pen(new SHORT[2]{static_cast<SHORT>(10 + v), 5}, 2, 3, colourPaint(0, 0, 0), 0, 0);
+             GDashedPen pen(new SHORT[2]{static_cast<SHORT>(10 + v), 5}, 2, 3, drawingColourPaint(0, 0, 0), 0, 0);
              return w.handleDashedPen(&pen);
          }},
-        {"brush", [](GLynxel& w, int v) { GBrush brush(colourPaint(0, 0, static_cast<BYTE>(80 * v)), 0); return w.handleBrush(&brush); }},
+        {"brush", [](GLynxel& w, int v) { GBrush brush(drawingColourPaint(0, 0, static_cast<BYTE>(80 * v)), 0); return w.handleBrush(&brush); }},
         {"cap", [](GLynxel& w, int v) { GCap cap(v, 0); return w.handleCap(&cap); }},
         {"joint", [](GLynxel& w, int v) { GJoint joint(v, 0); return w.handleJoint(&joint); }},
         {"miter joint", [](GLynxel& w, int v) { GMiterJoint joint(real(4.0f + v), 0); return w.handleMiterJoint(&joint); }},
@@ -774,9 +774,9 @@ TEST_F(LynxelDrawing, RandomDrawingAlwaysGivesAReadableStream) {
                                         {static_cast<float>(random() % 5) / 2.0f, 1e30f});
                   fWriter->handleTransform(&t); break; }
         case 9: { SHORT* dashes = new SHORT[2]{coordinate(), coordinate()};
-                  GDashedPen p(dashes, 2, coordinate(), colourPaint(1, 2, 3), coordinate(), 0);
+                  GDashedPen p(dashes, 2, coordinate(), drawingColourPaint(1, 2, 3), coordinate(), 0);
                   fWriter->handleDashedPen(&p); break; }
-        case 10: { GPen p(coordinate(), colourPaint(static_cast<BYTE>(random()), 7, 9), 0);
+        case 10: { GPen p(coordinate(), drawingColourPaint(static_cast<BYTE>(random()), 7, 9), 0);
                    fWriter->handlePen(&p); break; }
         case 11: { GRasterOperation r(static_cast<WORD>(random()), static_cast<LONG>(random() % 3), 0);
                    fWriter->handleRasterOperation(&r); break; }

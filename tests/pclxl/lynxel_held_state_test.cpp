@@ -40,7 +40,7 @@ constexpr uint8_t kVUExtension = 0x91;
 // page's pixels at 600 dpi.
 constexpr int kOrigin = 100;
 
-size_t countOf(const std::vector<XLOp>& ops, uint8_t code) {
+size_t heldStateCountOf(const std::vector<XLOp>& ops, uint8_t code) {
     return static_cast<size_t>(std::count_if(ops.begin(), ops.end(), [code](const XLOp& op) { return op.code == code; }));
 }
 
@@ -104,13 +104,13 @@ TEST_F(LynxelHeldState, APageOfDrawingsInOneGreyNamesTheGreyOnce) {
     }
     const std::vector<XLOp> all = play(script);
     const std::vector<XLOp> page = fromFirstPage(all);
-    EXPECT_EQ(countOf(page, kPaintPath), 80u);
-    EXPECT_EQ(countOf(page, kSetBrushSource), 2u) << "the grey, then no brush for the lines";
-    EXPECT_EQ(countOf(page, kSetPenSource), 2u) << "no pen for the rectangles, then black";
-    EXPECT_EQ(countOf(page, kSetColorSpace), 1u);
-    EXPECT_EQ(countOf(page, kSetPenWidth), 1u);
-    EXPECT_EQ(countOf(page, kSetLineCap), 1u);
-    EXPECT_EQ(countOf(page, kSetROP), 1u);
+    EXPECT_EQ(heldStateCountOf(page, kPaintPath), 80u);
+    EXPECT_EQ(heldStateCountOf(page, kSetBrushSource), 2u) << "the grey, then no brush for the lines";
+    EXPECT_EQ(heldStateCountOf(page, kSetPenSource), 2u) << "no pen for the rectangles, then black";
+    EXPECT_EQ(heldStateCountOf(page, kSetColorSpace), 1u);
+    EXPECT_EQ(heldStateCountOf(page, kSetPenWidth), 1u);
+    EXPECT_EQ(heldStateCountOf(page, kSetLineCap), 1u);
+    EXPECT_EQ(heldStateCountOf(page, kSetROP), 1u);
     EXPECT_EQ(vendorCount(page, 0x7A711001), 1u) << "the colour map";
     EXPECT_EQ(vendorCount(page, 0x7A711002), 1u) << "the halftone";
 
@@ -153,9 +153,9 @@ TEST_F(LynxelHeldState, ThePartsGoAgainAfterWhatMayChangeWhatThePrinterHolds) {
         const auto marker = std::find_if(all.rbegin(), all.rend(), [&](const XLOp& op) { return op.code == c.marker; });
         ASSERT_NE(marker, all.rend());
         const std::vector<XLOp> after(marker.base(), all.end());
-        EXPECT_EQ(countOf(after, kSetBrushSource), c.brushes);
-        EXPECT_EQ(countOf(after, kSetClipToPage), c.pageClips);
-        EXPECT_EQ(countOf(after, kPaintPath), c.paints);
+        EXPECT_EQ(heldStateCountOf(after, kSetBrushSource), c.brushes);
+        EXPECT_EQ(heldStateCountOf(after, kSetClipToPage), c.pageClips);
+        EXPECT_EQ(heldStateCountOf(after, kPaintPath), c.paints);
         if (!c.painted)
             continue;
         const XLPaintedPages painted = paintXLPages(all);

@@ -68,7 +68,7 @@ Bytes firstString(const std::string& text, const std::string& name) {
     return bytes;
 }
 
-size_t occurrences(const std::string& text, const std::string& part) {
+size_t type42Occurrences(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
@@ -163,11 +163,11 @@ TEST_F(PSType42Test, OneFaceAtThreeSizesSendsItsTablesOnce) {
     EXPECT_LT(later.size(), 600u) << later;
     EXPECT_NE(later.find("[  108  0  0 -108  0 0 ]  0  /F000000 DF "), std::string::npos) << later;
     const std::string job = finish();
-    EXPECT_EQ(occurrences(job, "/fontstring000 [<"), 1u);
+    EXPECT_EQ(type42Occurrences(job, "/fontstring000 [<"), 1u);
     const std::string program = postScriptOf(job);
     EXPECT_EQ(runGhostscript(program).fault(), "");
     const GhostscriptRun text = runGhostscript(program, "txtwrite", {"-sOutputFile=-"});
-    EXPECT_EQ(occurrences(text.output, "Three"), 3u) << text.output;
+    EXPECT_EQ(type42Occurrences(text.output, "Three"), 3u) << text.output;
 }
 
 // Latin, Greek and Cyrillic codes fall in sub-fonts 0, 3 and 4, whose
@@ -176,9 +176,9 @@ TEST_F(PSType42Test, TheSubFontsOfAFontShareItsStrings) {
     startTextJob({}, 0);
     ASSERT_EQ(print(run(dejaVu(100), unicode(u"Ωmega Жук"))), 0);
     const std::string job = finish();
-    EXPECT_EQ(occurrences(job, "/fontstring000 [<"), 1u);
-    EXPECT_EQ(occurrences(job, "initFont\r\n25 dict begin"), 3u);
-    EXPECT_EQ(occurrences(job, "Type42DictBegin fontstring000 def"), 3u);
+    EXPECT_EQ(type42Occurrences(job, "/fontstring000 [<"), 1u);
+    EXPECT_EQ(type42Occurrences(job, "initFont\r\n25 dict begin"), 3u);
+    EXPECT_EQ(type42Occurrences(job, "Type42DictBegin fontstring000 def"), 3u);
     EXPECT_EQ(runGhostscript(postScriptOf(job)).fault(), "");
 }
 
@@ -210,7 +210,7 @@ TEST_F(PSType42Test, AWholeFaceAfterTextFillsTheSharedStrings) {
     ASSERT_EQ(fRig.send(new GDownloadFace(handleOn(font), kUnicodeCodes)), 0);
     const std::string filled = take();
     EXPECT_EQ(filled.find("/fontstring000 [<"), std::string::npos);
-    EXPECT_GE(occurrences(filled, "> 0 exch putinterval \r\n"), 9u) << "every piece of DejaVu's glyph data";
+    EXPECT_GE(type42Occurrences(filled, "> 0 exch putinterval \r\n"), 9u) << "every piece of DejaVu's glyph data";
     ASSERT_EQ(print(run(font, unicode(u"Zeta Ζήτα"), kUnicodeCodes, {600, 900})), 0);
     EXPECT_EQ(take().find("putinterval"), std::string::npos);
     const std::string program = postScriptOf(finish());

@@ -27,7 +27,7 @@ GAttributeComposite* group(DWORD id, std::initializer_list<MPersistent*> items) 
     return composite;
 }
 
-GValueAttribute* value(DWORD id, SHORT v) {
+GValueAttribute* extensionValue(DWORD id, SHORT v) {
     return new GValueAttribute(v, id);
 }
 
@@ -41,23 +41,23 @@ GMedia* paper(SHORT mediaId, LONG orientation, const char* type) {
 GState* bundle() {
     auto* state = new GState(setting::documentState);
     state->add(paper(1, 90, "Glossy"));
-    state->add(value(setting::paperSource, 19));
-    state->add(value(setting::outputBin, 27));
-    state->add(value(setting::duplex, 1));
-    state->add(group(setting::resolutionGroup, {value(setting::xResolution, 600), value(setting::yResolution, 600), value(setting::bitsPerPixel, 3)}));
-    state->add(group(setting::pageLayoutGroup, {value(setting::pagesPerSheet, 3), value(setting::nupPageOrder, 2)}));
+    state->add(extensionValue(setting::paperSource, 19));
+    state->add(extensionValue(setting::outputBin, 27));
+    state->add(extensionValue(setting::duplex, 1));
+    state->add(group(setting::resolutionGroup, {extensionValue(setting::xResolution, 600), extensionValue(setting::yResolution, 600), extensionValue(setting::bitsPerPixel, 3)}));
+    state->add(group(setting::pageLayoutGroup, {extensionValue(setting::pagesPerSheet, 3), extensionValue(setting::nupPageOrder, 2)}));
     return state;
 }
 
 /// The document settings: what the job was set up with.
 MPersistent* settings() {
-    return group(0, {paper(6, 0, "28 lb Type2"), value(setting::paperSize, 2), value(setting::orientation, 270), new GStringAttribute("Bond", setting::mediaType),
-                     new GStringAttribute("glossy", setting::otherPagesMediaType), value(setting::otherPagesPaperSource, 30), value(setting::printerCopies, 3), value(setting::outputBin, 7),
-                     value(setting::fitPaperSize, 55), value(setting::paperSource, 6),
-                     group(setting::installableGroup, {value(setting::hardDiskInstalled, 1), value(setting::duplexUnitInstalled, 2), value(setting::printerMemory, 8), value(setting::installedMemory, 100), value(setting::collationUnitInstalled, 1),
-                                 value(setting::edgeToEdgeAvailable, -1)}),
-                     group(setting::resolutionGroup, {value(setting::xResolution, 1200), value(setting::yResolution, 1200), value(setting::bitsPerPixel, 9)}),
-                     group(setting::pageLayoutGroup, {value(setting::pagesPerSheet, 16), value(setting::nupPageOrder, 7)})});
+    return group(0, {paper(6, 0, "28 lb Type2"), extensionValue(setting::paperSize, 2), extensionValue(setting::orientation, 270), new GStringAttribute("Bond", setting::mediaType),
+                     new GStringAttribute("glossy", setting::otherPagesMediaType), extensionValue(setting::otherPagesPaperSource, 30), extensionValue(setting::printerCopies, 3), extensionValue(setting::outputBin, 7),
+                     extensionValue(setting::fitPaperSize, 55), extensionValue(setting::paperSource, 6),
+                     group(setting::installableGroup, {extensionValue(setting::hardDiskInstalled, 1), extensionValue(setting::duplexUnitInstalled, 2), extensionValue(setting::printerMemory, 8), extensionValue(setting::installedMemory, 100), extensionValue(setting::collationUnitInstalled, 1),
+                                 extensionValue(setting::edgeToEdgeAvailable, -1)}),
+                     group(setting::resolutionGroup, {extensionValue(setting::xResolution, 1200), extensionValue(setting::yResolution, 1200), extensionValue(setting::bitsPerPixel, 9)}),
+                     group(setting::pageLayoutGroup, {extensionValue(setting::pagesPerSheet, 16), extensionValue(setting::nupPageOrder, 7)})});
 }
 
 enum class Current { documentStart, pageStart, pageEnd, documentEnd, none };

@@ -14,7 +14,7 @@ constexpr int kPreview = 1070;
 constexpr int kPrinterPicture = 2021;
 constexpr WORD kPrinterBitmap = 2200;
 
-INT_PTR showAsIs(HWND, UINT message, WPARAM, LPARAM) {
+INT_PTR showTemplateAsIs(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
 
@@ -38,7 +38,7 @@ protected:
     /// control (hidden ones too: a later state may show them). Answers
     /// its size.
     static SIZE expectAlone(WORD dialogId, int id, SIZE least) {
-        const HWND dialog = CreateDialogParamW(resourceModule(), MAKEINTRESOURCEW(dialogId), nullptr, showAsIs, 0);
+        const HWND dialog = CreateDialogParamW(resourceModule(), MAKEINTRESOURCEW(dialogId), nullptr, showTemplateAsIs, 0);
         EXPECT_NE(dialog, nullptr);
         const HWND control = GetDlgItem(dialog, id);
         EXPECT_NE(control, nullptr);
@@ -65,7 +65,7 @@ protected:
 TEST_F(PageTemplates, ThePreviewIsASquareOf105DialogUnitsOnEveryTabAndInTheWatermarkDialog) {
     for (const WORD dialogId : {1000, 2000, 3000, 6000, 5000}) {
         SCOPED_TRACE(dialogId);
-        const HWND probe = CreateDialogParamW(resourceModule(), MAKEINTRESOURCEW(dialogId), nullptr, showAsIs, 0);
+        const HWND probe = CreateDialogParamW(resourceModule(), MAKEINTRESOURCEW(dialogId), nullptr, showTemplateAsIs, 0);
         ASSERT_NE(probe, nullptr);
         RECT square{0, 0, 105, 105};
         MapDialogRect(probe, &square);

@@ -94,7 +94,7 @@ protected:
     std::unique_ptr<BRUSHOBJ, BrushDeleter> fBlack{EngCreateSolidBrush(0)};
 };
 
-size_t countOf(const std::vector<XLOp>& ops, uint8_t code) {
+size_t substituteCountOf(const std::vector<XLOp>& ops, uint8_t code) {
     size_t n = 0;
     for (const XLOp& op : ops)
         n += op.code == code;
@@ -132,6 +132,6 @@ TEST_F(LynxelFontSubstitute, AGreekLetterOutsideTheCodeTableDownloadsTheFont) {
     EXPECT_EQ(table.fault, "");
     ASSERT_EQ(table.defined.size(), 1u);
     EXPECT_EQ(table.defined.front().substr(1, 2), "TT");
-    EXPECT_GT(countOf(read.ops, xlop::kReadChar), 0u);  // characters
-    EXPECT_EQ(countOf(read.ops, xlop::kText), 1u);
+    EXPECT_GT(substituteCountOf(read.ops, xlop::kReadChar), 0u);  // characters
+    EXPECT_EQ(substituteCountOf(read.ops, xlop::kText), 1u);
 }
