@@ -258,11 +258,18 @@ private:
     static GPoint arcEndPoint(const GRect& box, const GPoint& end);
     void emitRelativeLines(const GPoint* points, size_t count);
     void emitRelativeBeziers(const GPoint* points, size_t count);
-    GPoint relativeOrigin(const GPoint* points, size_t index, size_t unitSize) const;
-    UnitKind unitKind(const GPoint* points, size_t first, size_t unitSize) const;
-    void emitRelativeRuns(const GPoint* points, size_t count, size_t unitSize);
-    void sendRun(const GPoint* points, size_t firstUnit, size_t endUnit, size_t unitSize, bool small);
-    void sendAbsolute(const GPoint* points, size_t first, size_t unitSize);
+    // A unit is one point of a line or the three of a curve segment; its
+    // size is known where each is compiled, so the arithmetic on it folds.
+    template <size_t UnitSize>
+    GPoint relativeOrigin(const GPoint* points, size_t index) const;
+    template <size_t UnitSize>
+    UnitKind unitKind(const GPoint* points, size_t first) const;
+    template <size_t UnitSize>
+    void emitRelativeRuns(const GPoint* points, size_t count);
+    template <size_t UnitSize>
+    void sendRun(const GPoint* points, size_t firstUnit, size_t endUnit, bool small);
+    template <size_t UnitSize>
+    void sendAbsolute(const GPoint* points, size_t first);
     bool paintsOpaqueUnderTransparency() const;
 
     // Drawing state, each part sent only when the printer holds another.

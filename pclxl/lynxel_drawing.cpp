@@ -68,14 +68,14 @@ void sendVendorByte(XLStream* s, uint32_t extension, uint8_t value) {
 
 }  // namespace
 
-GGreyFunction GLynxel::greyConversion() const {
+inline GGreyFunction GLynxel::greyConversion() const {
     return renderDevice() ? renderDevice()->grayConversion() : greyFixed;
 }
 
 // ---- pens and brushes ----
 
 // A width that fits a byte goes as one: most lines of a page are thin.
-inline void GLynxel::sendPenWidth(uint16_t width) {
+__attribute__((always_inline)) inline void GLynxel::sendPenWidth(uint16_t width) {
     if (!fHeld.penWidth.takes(width))
         return;
     if (width <= 0xFF)
@@ -152,10 +152,12 @@ void GLynxel::sendColor(GColorPaint* paint, bool pen) {
             xlSetPenSourceRGBByte(fStream, source.value.data());
         else
             xlSetBrushSourceRGBByte(fStream, source.value.data());
-    } else if (pen) {
-        xlSetPenSourceGrayByte(fStream, source.value[0]);
     } else {
-        xlSetBrushSourceGrayByte(fStream, source.value[0]);
+        // Built here: grey pens and brushes come with most drawings of a
+        // grey page, and the library's operator functions are reached
+        // through its symbol table.
+        xlOperatorWith(fStream, XLAttribute::GrayLevel, source.value[0],
+                       pen ? XLOperator::SetPenSource : XLOperator::SetBrushSource);
     }
 }
 

@@ -10,7 +10,6 @@
 #include "graphics/path_graphic.h"
 #include "graphics/point_list_graphic.h"
 #include "pclxl/xl_attribute_writers.h"
-#include "pclxl/xl_graphics_state_operators.h"
 #include "pclxl/xl_paint_operators.h"
 #include "pclxl/xl_path_operators.h"
 #include "pclxl/xl_raw_writers.h"
@@ -57,26 +56,50 @@ bool fitsShort(LONG value) {
     return value >= -32768 && value <= 32767;
 }
 
+// The operators every line and fill of a page sends, built here: the
+// library's operator functions are reached through its symbol table, a
+// call that costs more than their bytes; each is small enough to go
+// inline at every use.
+__attribute__((always_inline)) inline void sendNewPath(XLStream* stream) {
+    xlOperator(stream, XLOperator::NewPath);
+}
+
+__attribute__((always_inline)) inline void sendPaintPath(XLStream* stream) {
+    xlOperator(stream, XLOperator::PaintPath);
+}
+
+__attribute__((always_inline)) inline void sendCloseSubPath(XLStream* stream) {
+    xlOperator(stream, XLOperator::CloseSubPath);
+}
+
+__attribute__((always_inline)) inline void sendCursor(XLStream* stream, const GPoint& point) {
+    xlOperatorWith(stream, XLAttribute::Point, pointOf(point), XLOperator::SetCursor);
+}
+
+__attribute__((always_inline)) inline void sendLineTo(XLStream* stream, const GPoint& point) {
+    xlOperatorWith(stream, XLAttribute::EndPoint, pointOf(point), XLOperator::LinePath);
+}
+
 }  // namespace
 
 // ---- painting ----
 
 // Solid and opaque-pattern fills are painted opaque even under a
 // transparent raster operation.
-inline void GLynxel::paintPath() {
+__attribute__((always_inline)) inline void GLynxel::paintPath() {
     const bool opaqueFill = fBrushKind == 0 || fBrushKind == 2 || (fBrushKind == 3 && (fPenKind == 0 || fPenKind == 2));
     if (opaqueFill && fTransparentRop == 1) {
         sendTxModes(0);
-        xlPaintPath(fStream);
+        sendPaintPath(fStream);
         sendTxModes(1);
         return;
     }
-    xlPaintPath(fStream);
+    sendPaintPath(fStream);
 }
 
 inline void GLynxel::beginShape() {
     if (fPathDepth == 0)
-        xlNewPath(fStream);
+        sendNewPath(fStream);
 }
 
 inline void GLynxel::endShape() {
@@ -186,7 +209,7 @@ WORD GLynxel::handlePathGraphic(GPathGraphic* path) {
     --fPathDepth;
     if (fPathDepth > 0) {
         if (path->isClosed())
-            xlCloseSubPath(fStream);
+            sendCloseSubPath(fStream);
     } else if (!isBuildingClipPath()) {
         paintPath();
     }
@@ -196,7 +219,7 @@ WORD GLynxel::handlePathGraphic(GPathGraphic* path) {
 WORD GLynxel::handlePolyLineGraphic(GPolyLineGraphic* graphic) {
     beginShape();
     fCurrentPoint = *graphic->startPoint();
-    xlSetCursorS16(fStream, pointOf(fCurrentPoint));
+    sendCursor(fStream, fCurrentPoint);
     ++fPathDepth;
     emitRelativeLines(graphic->pointAt(0), graphic->pointCount());
     --fPathDepth;
@@ -218,9 +241,9 @@ WORD GLynxel::handlePolygonGraphic(GPolygonGraphic* graphic) {
     if (count == 0)
         return takeStatus();
     fCurrentPoint = *graphic->pointAt(0);
-    xlSetCursorS16(fStream, pointOf(fCurrentPoint));
+    sendCursor(fStream, fCurrentPoint);
     emitRelativeLines(graphic->pointAt(0), count);
-    xlCloseSubPath(fStream);
+    sendCloseSubPath(fStream);
     endShape();
     return takeStatus();
 }
@@ -229,7 +252,7 @@ WORD GLynxel::handlePolyBezierGraphic(GPolyBezierGraphic* graphic) {
     beginShape();
     if (graphic->bezierCount() > 0) {
         fCurrentPoint = *graphic->startPoint();
-        xlSetCursorS16(fStream, pointOf(fCurrentPoint));
+        sendCursor(fStream, fCurrentPoint);
         ++fPathDepth;
         emitRelativeBeziers(graphic->pointAt(0), graphic->pointCount());
         --fPathDepth;
@@ -250,34 +273,36 @@ WORD GLynxel::handlePolyBezierToGraphic(GPolyBezierToGraphic* graphic) {
 // sendRun): most lines of a page are single segments.
 inline void GLynxel::emitRelativeLines(const GPoint* points, size_t count) {
     if (count == 1) {
-        sendAbsolute(points, 0, 1);
+        sendAbsolute<1>(points, 0);
         fCurrentPoint = points[0];
         return;
     }
-    emitRelativeRuns(points, count, 1);
+    emitRelativeRuns<1>(points, count);
 }
 
 // Points past the last whole segment of three are not sent.
 void GLynxel::emitRelativeBeziers(const GPoint* points, size_t count) {
-    emitRelativeRuns(points, count - count % 3, 3);
+    emitRelativeRuns<3>(points, count - count % 3);
 }
 
 // A printer takes each point of a line from the point before it, but both
 // control points and the end point of a curve segment from where the
 // segment starts: the end of the segment before it, the cursor for the
 // first.
-inline GPoint GLynxel::relativeOrigin(const GPoint* points, size_t index, size_t unitSize) const {
-    const size_t unitStart = index - index % unitSize;
+template <size_t UnitSize>
+inline GPoint GLynxel::relativeOrigin(const GPoint* points, size_t index) const {
+    const size_t unitStart = index - index % UnitSize;
     return unitStart == 0 ? fCurrentPoint : points[unitStart - 1];
 }
 
 // A unit is classified by the offsets that are sent for it. An offset that
 // a sint16 cannot carry (a jump across most of the coordinate range) would
 // wrap, so such a unit goes with absolute points instead.
-inline GLynxel::UnitKind GLynxel::unitKind(const GPoint* points, size_t first, size_t unitSize) const {
+template <size_t UnitSize>
+inline GLynxel::UnitKind GLynxel::unitKind(const GPoint* points, size_t first) const {
     UnitKind kind = UnitKind::kSmall;
-    for (size_t i = first; i < first + unitSize; ++i) {
-        const GPoint origin = relativeOrigin(points, i, unitSize);
+    for (size_t i = first; i < first + UnitSize; ++i) {
+        const GPoint origin = relativeOrigin<UnitSize>(points, i);
         for (const LONG step : {LONG{points[i].x} - origin.x, LONG{points[i].y} - origin.y}) {
             if (!fitsShort(step))
                 return UnitKind::kAbsolute;
@@ -293,28 +318,29 @@ inline GLynxel::UnitKind GLynxel::unitKind(const GPoint* points, size_t first, s
 // after it ends that run. A stretch too short for that stays in the large
 // run, except that a line of small points from its very first point goes
 // small as a whole.
-void GLynxel::emitRelativeRuns(const GPoint* points, size_t count, size_t unitSize) {
-    const size_t units = count / unitSize;
-    const size_t maxRunUnits = kMaxRunPoints / unitSize;
+template <size_t UnitSize>
+void GLynxel::emitRelativeRuns(const GPoint* points, size_t count) {
+    const size_t units = count / UnitSize;
+    const size_t maxRunUnits = kMaxRunPoints / UnitSize;
     size_t runStart = 0;
     bool smallRun = false;
     size_t pendingStart = 0, pendingPoints = 0;
     for (size_t u = 0; u < units; ++u) {
         if (u - runStart == maxRunUnits) {
-            sendRun(points, runStart, u, unitSize, smallRun);
+            sendRun<UnitSize>(points, runStart, u, smallRun);
             runStart = u;
             pendingPoints = 0;
         }
-        const UnitKind kind = unitKind(points, u * unitSize, unitSize);
+        const UnitKind kind = unitKind<UnitSize>(points, u * UnitSize);
         if (kind == UnitKind::kAbsolute) {
-            sendRun(points, runStart, u, unitSize, smallRun);
-            sendAbsolute(points, u * unitSize, unitSize);
+            sendRun<UnitSize>(points, runStart, u, smallRun);
+            sendAbsolute<UnitSize>(points, u * UnitSize);
             runStart = u + 1;
             smallRun = false;
             pendingPoints = 0;
         } else if (smallRun) {
             if (kind == UnitKind::kLarge) {
-                sendRun(points, runStart, u, unitSize, true);
+                sendRun<UnitSize>(points, runStart, u, true);
                 runStart = u;
                 smallRun = false;
             }
@@ -323,34 +349,35 @@ void GLynxel::emitRelativeRuns(const GPoint* points, size_t count, size_t unitSi
         } else {
             if (pendingPoints == 0)
                 pendingStart = u;
-            pendingPoints += unitSize;
+            pendingPoints += UnitSize;
             if (pendingPoints >= kSmallStretchPoints) {
-                sendRun(points, runStart, pendingStart, unitSize, false);
+                sendRun<UnitSize>(points, runStart, pendingStart, false);
                 runStart = pendingStart;
                 smallRun = true;
                 pendingPoints = 0;
             }
         }
     }
-    const bool smallLineFromStart = unitSize == 1 && pendingPoints >= 2 && pendingStart == 0 && runStart == 0;
-    sendRun(points, runStart, units, unitSize, smallRun || smallLineFromStart);
+    const bool smallLineFromStart = UnitSize == 1 && pendingPoints >= 2 && pendingStart == 0 && runStart == 0;
+    sendRun<UnitSize>(points, runStart, units, smallRun || smallLineFromStart);
     if (units > 0)
-        fCurrentPoint = points[units * unitSize - 1];
+        fCurrentPoint = points[units * UnitSize - 1];
 }
 
 // A run of one line point goes as a line to it: fewer bytes than a run
 // that counts the point, names its type and the length of its data.
-void GLynxel::sendRun(const GPoint* points, size_t firstUnit, size_t endUnit, size_t unitSize, bool small) {
+template <size_t UnitSize>
+void GLynxel::sendRun(const GPoint* points, size_t firstUnit, size_t endUnit, bool small) {
     if (endUnit <= firstUnit)
         return;
-    if (unitSize == 1 && endUnit - firstUnit == 1) {
-        sendAbsolute(points, firstUnit, unitSize);
+    if (UnitSize == 1 && endUnit - firstUnit == 1) {
+        sendAbsolute<UnitSize>(points, firstUnit);
         return;
     }
-    const size_t first = firstUnit * unitSize, end = endUnit * unitSize;
+    const size_t first = firstUnit * UnitSize, end = endUnit * UnitSize;
     const auto pointCount = static_cast<uint16_t>(end - first);
     const uint8_t pointType = small ? 1 : 3;
-    if (unitSize == 1)
+    if (UnitSize == 1)
         xlLineRelPathPoints(fStream, pointCount, pointType);
     else
         xlBezierRelPathPoints(fStream, pointCount, pointType);
@@ -358,7 +385,7 @@ void GLynxel::sendRun(const GPoint* points, size_t firstUnit, size_t endUnit, si
     uint16_t offsets[kOffsetBatch];
     size_t held = 0;
     for (size_t i = first; i < end; ++i) {
-        const GPoint origin = relativeOrigin(points, i, unitSize);
+        const GPoint origin = relativeOrigin<UnitSize>(points, i);
         if (held == kOffsetBatch) {
             sendOffsets(fStream, offsets, held, small);
             held = 0;
@@ -371,9 +398,10 @@ void GLynxel::sendRun(const GPoint* points, size_t firstUnit, size_t endUnit, si
     sendOffsets(fStream, offsets, held, small);
 }
 
-inline void GLynxel::sendAbsolute(const GPoint* points, size_t first, size_t unitSize) {
-    if (unitSize == 1)
-        xlLinePathS16(fStream, pointOf(points[first]));
+template <size_t UnitSize>
+inline void GLynxel::sendAbsolute(const GPoint* points, size_t first) {
+    if (UnitSize == 1)
+        sendLineTo(fStream, points[first]);
     else
         xlBezierPathS16(fStream, pointOf(points[first]), pointOf(points[first + 1]), pointOf(points[first + 2]));
 }
