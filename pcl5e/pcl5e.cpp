@@ -259,12 +259,6 @@ LONG GPcl5e::ditherWidth() const {
     return matrix && matrix->width() > 0 ? matrix->width() : 1;
 }
 
-WORD GPcl5e::takePendingError() {
-    const WORD error = writeError();
-    setWriteError(0);
-    return error;
-}
-
 int GPcl5e::containsMarkerCharacter(const std::string& text) const {
     return text.find('\x1b') != std::string::npos;
 }

@@ -252,8 +252,12 @@ public:
     /// Selects palette `id` and defines its first 2^bitsPerPixel entries from
     /// `palette`, unless the same palette was last sent for that id.
     void sendPalette(BYTE bitsPerPixel, BYTE id, const GPaletteTable& palette);
-    /// Answers the pending error and clears it.
-    WORD takePendingError();
+    /// Answers the pending error and clears it; every handler ends here.
+    WORD takePendingError() {
+        const WORD error = writeError();
+        setWriteError(0);
+        return error;
+    }
 
     /// Leaves GL/2 when in it, then sends the pending PCL settings in `mask`;
     /// `forgetSetUp` makes the next GL/2 entry send the GL/2 defaults again.
@@ -306,7 +310,15 @@ public:
     void selectPalette(BYTE id);
     void selectPen(BYTE number);
     void selectFillType(WORD number);
-    void setPatternTransparency(LONG value);
+    /// Every figure asks for its pattern transparency, nearly always the one
+    /// the printer holds, which is told here without a call.
+    void setPatternTransparency(LONG value) {
+        const DWORD pending = fInGl2 ? fPendingGl2 & kPendingGl2Transparency
+                                     : fPendingPcl & kPendingPatternTransparency;
+        if ((pending != 0) != (value == fPatternTransparency))
+            return;
+        changePatternTransparency(value);
+    }
     void setSourceTransparency(LONG value);
     /// Whether the printer holds `value` as its source transparency.
     bool holdsSourceTransparency(LONG value) const {
@@ -463,6 +475,9 @@ private:
     void sendGl2Defaults();
     void sendPendingGl2(DWORD mask);
     void changeToGl2Mode(DWORD mask);
+    /// Sends `value` as the pattern transparency, the held one being the
+    /// other.
+    void changePatternTransparency(LONG value);
     bool holdsInputWindow() const;
 
     PclBuffer* fBuffer = nullptr;  // owned

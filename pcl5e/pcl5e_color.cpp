@@ -326,22 +326,14 @@ void GPcl5e::applyColorFill(LONG target, bool keepPalette) {
 
 // A pending bit means the printer holds the other value than the recorded
 // one, so a temporary change costs one command and going back another.
-void GPcl5e::setPatternTransparency(LONG value) {
-    DWORD& pending = fInGl2 ? fPendingGl2 : fPendingPcl;
-    const DWORD bit = fInGl2 ? kPendingGl2Transparency : kPendingPatternTransparency;
-    if (pending & bit) {
-        if (value != fPatternTransparency)
-            return;
-        pending &= ~bit;
-    } else {
-        if (value == fPatternTransparency)
-            return;
-        pending |= bit;
-    }
-    if (fInGl2)
+void GPcl5e::changePatternTransparency(LONG value) {
+    if (fInGl2) {
+        fPendingGl2 ^= kPendingGl2Transparency;
         send(value == 1 ? "TR1" : "TR0");
-    else
+    } else {
+        fPendingPcl ^= kPendingPatternTransparency;
         send(value == 1 ? "#1B*v0O" : "#1B*v1O");
+    }
 }
 
 void GPcl5e::setSourceTransparency(LONG value) {
