@@ -276,6 +276,9 @@ public:
 
     /// Expands `text` with parameters A, B, ... set to `values`.
     void send(const char* text, std::initializer_list<LONG> values = {});
+    /// Sends `head`, `value` as "%fA%A0" prints it and `tail`: the form of
+    /// most GL/2 commands, without the engine.
+    void sendNumbered(std::string_view head, LONG value, std::string_view tail = {});
     bool hasCapability(int bit) const { return (fCapabilities >> bit) & 1; }
     int inGl2() const { return fInGl2; }
     SHORT xResolution() const { return fXResolution; }

@@ -92,7 +92,7 @@ void GPcl5e::selectPen(BYTE number) {
         return;
     enterGl2Mode(0);
     fCurrentPen = number;
-    send("SP%fE%A0", {0, 0, 0, 0, number});
+    sendNumbered("SP", number);
 }
 
 void GPcl5e::selectFillType(WORD number) {
@@ -100,7 +100,7 @@ void GPcl5e::selectFillType(WORD number) {
         return;
     enterGl2Mode(0);
     fFillTypeSent = number;
-    send("FT%fE%A0", {0, 0, 0, 0, number});
+    sendNumbered("FT", number);
 }
 
 // Black and white look the same in every palette, so they stay in palette 1
@@ -128,7 +128,7 @@ void GPcl5e::sendGl2Fill(WORD type, LONG value) {
         return;
     fFillTypeSent = 0;
     selectFillType(type);
-    send(",%fA%A0CF2", {value});
+    sendNumbered(",", value, "CF2");
     fFillValueSent = value;
 }
 
