@@ -253,10 +253,6 @@ void GPcl5e::flushBuffer() {
     pclBufferFlush(fBuffer);
 }
 
-void GPcl5e::putBytes(const BYTE* data, LONG length) {
-    pclBufferPutBytes(fBuffer, data, length);
-}
-
 LONG GPcl5e::ditherWidth() const {
     const GDitherMatrix* matrix = ditherMatrix();
     return matrix && matrix->width() > 0 ? matrix->width() : 1;

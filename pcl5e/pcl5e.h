@@ -16,6 +16,7 @@
 #include "graphics/rgb_color.h"
 #include "fonts/glyph_bitmap_metrics.h"
 #include "pcl5e/gl2_geometry.h"
+#include "pcl5e/pcl_buffer.h"
 #include "pcl5e/pcl_template_engine.h"
 #include "pipeline/output_sink.h"
 #include "pipeline/pdl.h"
@@ -283,8 +284,9 @@ public:
     int inGl2() const { return fInGl2; }
     SHORT xResolution() const { return fXResolution; }
     SHORT yResolution() const { return fYResolution; }
-    /// Writes `length` bytes unchanged into the output buffer.
-    void putBytes(const BYTE* data, LONG length);
+    /// Writes `length` bytes unchanged into the output buffer; the pieces of
+    /// every figure pass here.
+    void putBytes(const BYTE* data, LONG length) { pclBufferPutBytes(fBuffer, data, length); }
     /// Hands everything buffered to the channel.
     void flushBuffer();
 
@@ -442,7 +444,9 @@ private:
     void expandResidentTemplate(const GDeviceFontDescription& description, const std::string& text);
     LONG heightParameter(const GFont& font, SHORT height) const;
     bool recordSelection(const std::string& selection, LONG id, real height, WORD symbolSet, SHORT vertical);
-    void sendRaw(std::string_view bytes);
+    void sendRaw(std::string_view bytes) {
+        putBytes(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<LONG>(bytes.size()));
+    }
     void sendFormat(const char* format, LONG a, LONG b = 0);
     void simulateStyle(const GFont& font);
     LONG residentCodeType(const GTextString& text, const GFont& font, const GDeviceFontDescription& description) const;
@@ -478,6 +482,9 @@ private:
     void sendGl2Defaults();
     void sendPendingGl2(DWORD mask);
     void changeToGl2Mode(DWORD mask);
+    /// Whether the printer holds the fill of `kind` a figure asks for, which
+    /// then counts as sent.
+    bool holdsMonochromeFill(LONG kind);
     /// Sends `value` as the pattern transparency, the held one being the
     /// other.
     void changePatternTransparency(LONG value);

@@ -41,6 +41,13 @@ bool isBlackOrWhite(const GRGBTriple& c) {
     return isBlack(c) || isWhite(c);
 }
 
+// The GL/2 shading a black or white fill takes, in per cent.
+constexpr WORD kSolidFillType = 10;
+
+LONG shadeOf(const GRGBTriple& c) {
+    return isWhite(c) ? 0 : 100;
+}
+
 GRGBTriple tripleOf(const GColor& color) {
     const GRGBColor rgb = color.toRGBColor();
     return {rgb.red(), rgb.green(), rgb.blue()};
@@ -197,12 +204,27 @@ void GPcl5e::selectFillKeepingPalette(LONG kind, LONG target) {
 }
 
 void GPcl5e::applyFill(LONG kind, LONG target, bool keepPalette) {
-    if (kind == 3)
+    if (kind == 3 || holdsMonochromeFill(kind))
         return;
     if ((kind == 1 || kind == 2) && !fPatternIgnored)
         applyRasterFill();
     else
         applyColorFill(target, keepPalette);
+}
+
+// A monochrome printer in GL/2 that holds the black or white fill a figure
+// asks for, as it does for most strokes of a page, is sent nothing: the
+// fill only counts as sent.
+bool GPcl5e::holdsMonochromeFill(LONG kind) {
+    if (kind != 0 || colorMode() != 2 || !fInGl2 || fPatternIgnored)
+        return false;
+    const GRGBTriple color = fKeptBrush.value_or(fLastBrush.color);
+    if (!isBlackOrWhite(color))
+        return false;
+    if (!fFillSentGl2 && (fFillTypeSent != kSolidFillType || fFillValueSent != shadeOf(color)))
+        return false;
+    fFillSentGl2 = 1;
+    return true;
 }
 
 void GPcl5e::applyRasterFill() {
@@ -245,7 +267,7 @@ void GPcl5e::anchorFill(bool atPageCorner) {
 void GPcl5e::sendMonochromeFill(const GRGBTriple& color) {
     const WORD pattern = isBlackOrWhite(color) ? 0 : fPatternTable->defineGreyPattern(
                                                          GRGBColor(color.fRed, color.fGreen, color.fBlue, 255));
-    const LONG shade = isWhite(color) ? 0 : 100;
+    const LONG shade = shadeOf(color);
     if (!fInGl2) {
         if (!fFillSentPcl) {
             if (pattern)
@@ -259,7 +281,7 @@ void GPcl5e::sendMonochromeFill(const GRGBTriple& color) {
     if (!fFillSentGl2) {
         if (pattern)
             anchorFill(false);
-        sendGl2Fill(pattern ? 22 : 10, pattern ? LONG{pattern} : shade);
+        sendGl2Fill(pattern ? 22 : kSolidFillType, pattern ? LONG{pattern} : shade);
     }
     fFillSentGl2 = 1;
 }
