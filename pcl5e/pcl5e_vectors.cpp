@@ -484,8 +484,9 @@ void GPcl5e::sendMove(const char* text, LONG x, LONG y) {
 namespace {
 
 // Writes the offset of `point` from `pen`, which moves there; answers the
-// position behind.
-BYTE* encodeOffset(BYTE* out, const GPoint& point, GArcPoint& pen, bool sevenBit) {
+// position behind. Every point of every figure passes here, so it is kept
+// in its callers.
+__attribute__((always_inline)) inline BYTE* encodeOffset(BYTE* out, const GPoint& point, GArcPoint& pen, bool sevenBit) {
     const LONG dx = point.x - pen.x;
     const LONG dy = point.y - pen.y;
     pen = {point.x, point.y};
@@ -494,7 +495,7 @@ BYTE* encodeOffset(BYTE* out, const GPoint& point, GArcPoint& pen, bool sevenBit
     return pclPutEncodedWhole(dy, sevenBit, pclPutEncodedWhole(dx, sevenBit, out));
 }
 
-BYTE* encodeOffsets(BYTE* out, std::span<const GPoint> points, GArcPoint& from, bool sevenBit) {
+__attribute__((always_inline)) inline BYTE* encodeOffsets(BYTE* out, std::span<const GPoint> points, GArcPoint& from, bool sevenBit) {
     GArcPoint pen = from;
     for (const GPoint& point : points)
         out = encodeOffset(out, point, pen, sevenBit);
