@@ -20,6 +20,9 @@
 #include "pipeline/job_commands.h"
 #include "platform/toolsh/vstream.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -250,19 +253,9 @@ void GPcl5e::flushBuffer() {
     pclBufferFlush(fBuffer);
 }
 
-void GPcl5e::putBytes(const BYTE* data, LONG length) {
-    pclBufferPutBytes(fBuffer, data, length);
-}
-
 LONG GPcl5e::ditherWidth() const {
     const GDitherMatrix* matrix = ditherMatrix();
     return matrix && matrix->width() > 0 ? matrix->width() : 1;
-}
-
-WORD GPcl5e::takePendingError() {
-    const WORD error = writeError();
-    setWriteError(0);
-    return error;
 }
 
 int GPcl5e::containsMarkerCharacter(const std::string& text) const {
@@ -292,6 +285,28 @@ void GPcl5e::send(const char* text, std::initializer_list<LONG> values) {
         fEngine.setParameter(letter++, value);
     fEngine.setTemplate(text);
     fEngine.expandToBuffer();
+}
+
+// A figure's fill and pen commands are a mnemonic and one number; they are
+// written here in one piece. A number single precision would round goes
+// through the engine, which prints it rounded.
+void GPcl5e::sendNumbered(std::string_view head, LONG value, std::string_view tail) {
+    constexpr LONG kExactInFloat = LONG{1} << 24;
+    constexpr size_t kLongestNumber = 11;
+    std::array<char, 48> text;
+    if (!fBuffer || head.size() + tail.size() + kLongestNumber > text.size() || value < -kExactInFloat ||
+        value > kExactInFloat) {
+        if (!fBuffer)
+            return;
+        sendRaw(head);
+        send("%fA%A0", {value});
+        sendRaw(tail);
+        return;
+    }
+    char* at = std::copy(head.begin(), head.end(), text.data());
+    at = std::to_chars(at, at + kLongestNumber, value).ptr;
+    at = std::copy(tail.begin(), tail.end(), at);
+    sendRaw({text.data(), static_cast<size_t>(at - text.data())});
 }
 
 // Raw strings go to the channel after everything buffered before them, and

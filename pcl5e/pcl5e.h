@@ -16,6 +16,7 @@
 #include "graphics/rgb_color.h"
 #include "fonts/glyph_bitmap_metrics.h"
 #include "pcl5e/gl2_geometry.h"
+#include "pcl5e/pcl_buffer.h"
 #include "pcl5e/pcl_template_engine.h"
 #include "pipeline/output_sink.h"
 #include "pipeline/pdl.h"
@@ -252,8 +253,12 @@ public:
     /// Selects palette `id` and defines its first 2^bitsPerPixel entries from
     /// `palette`, unless the same palette was last sent for that id.
     void sendPalette(BYTE bitsPerPixel, BYTE id, const GPaletteTable& palette);
-    /// Answers the pending error and clears it.
-    WORD takePendingError();
+    /// Answers the pending error and clears it; every handler ends here.
+    WORD takePendingError() {
+        const WORD error = writeError();
+        setWriteError(0);
+        return error;
+    }
 
     /// Leaves GL/2 when in it, then sends the pending PCL settings in `mask`;
     /// `forgetSetUp` makes the next GL/2 entry send the GL/2 defaults again.
@@ -272,12 +277,16 @@ public:
 
     /// Expands `text` with parameters A, B, ... set to `values`.
     void send(const char* text, std::initializer_list<LONG> values = {});
+    /// Sends `head`, `value` as "%fA%A0" prints it and `tail`: the form of
+    /// most GL/2 commands, without the engine.
+    void sendNumbered(std::string_view head, LONG value, std::string_view tail = {});
     bool hasCapability(int bit) const { return (fCapabilities >> bit) & 1; }
     int inGl2() const { return fInGl2; }
     SHORT xResolution() const { return fXResolution; }
     SHORT yResolution() const { return fYResolution; }
-    /// Writes `length` bytes unchanged into the output buffer.
-    void putBytes(const BYTE* data, LONG length);
+    /// Writes `length` bytes unchanged into the output buffer; the pieces of
+    /// every figure pass here.
+    void putBytes(const BYTE* data, LONG length) { pclBufferPutBytes(fBuffer, data, length); }
     /// Hands everything buffered to the channel.
     void flushBuffer();
 
@@ -306,7 +315,15 @@ public:
     void selectPalette(BYTE id);
     void selectPen(BYTE number);
     void selectFillType(WORD number);
-    void setPatternTransparency(LONG value);
+    /// Every figure asks for its pattern transparency, nearly always the one
+    /// the printer holds, which is told here without a call.
+    void setPatternTransparency(LONG value) {
+        const DWORD pending = fInGl2 ? fPendingGl2 & kPendingGl2Transparency
+                                     : fPendingPcl & kPendingPatternTransparency;
+        if ((pending != 0) != (value == fPatternTransparency))
+            return;
+        changePatternTransparency(value);
+    }
     void setSourceTransparency(LONG value);
     /// Whether the printer holds `value` as its source transparency.
     bool holdsSourceTransparency(LONG value) const {
@@ -427,7 +444,9 @@ private:
     void expandResidentTemplate(const GDeviceFontDescription& description, const std::string& text);
     LONG heightParameter(const GFont& font, SHORT height) const;
     bool recordSelection(const std::string& selection, LONG id, real height, WORD symbolSet, SHORT vertical);
-    void sendRaw(std::string_view bytes);
+    void sendRaw(std::string_view bytes) {
+        putBytes(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<LONG>(bytes.size()));
+    }
     void sendFormat(const char* format, LONG a, LONG b = 0);
     void simulateStyle(const GFont& font);
     LONG residentCodeType(const GTextString& text, const GFont& font, const GDeviceFontDescription& description) const;
@@ -463,6 +482,12 @@ private:
     void sendGl2Defaults();
     void sendPendingGl2(DWORD mask);
     void changeToGl2Mode(DWORD mask);
+    /// Whether the printer holds the fill of `kind` a figure asks for, which
+    /// then counts as sent.
+    bool holdsMonochromeFill(LONG kind);
+    /// Sends `value` as the pattern transparency, the held one being the
+    /// other.
+    void changePatternTransparency(LONG value);
     bool holdsInputWindow() const;
 
     PclBuffer* fBuffer = nullptr;  // owned

@@ -41,6 +41,13 @@ bool isBlackOrWhite(const GRGBTriple& c) {
     return isBlack(c) || isWhite(c);
 }
 
+// The GL/2 shading a black or white fill takes, in per cent.
+constexpr WORD kSolidFillType = 10;
+
+LONG shadeOf(const GRGBTriple& c) {
+    return isWhite(c) ? 0 : 100;
+}
+
 GRGBTriple tripleOf(const GColor& color) {
     const GRGBColor rgb = color.toRGBColor();
     return {rgb.red(), rgb.green(), rgb.blue()};
@@ -92,7 +99,7 @@ void GPcl5e::selectPen(BYTE number) {
         return;
     enterGl2Mode(0);
     fCurrentPen = number;
-    send("SP%fE%A0", {0, 0, 0, 0, number});
+    sendNumbered("SP", number);
 }
 
 void GPcl5e::selectFillType(WORD number) {
@@ -100,7 +107,7 @@ void GPcl5e::selectFillType(WORD number) {
         return;
     enterGl2Mode(0);
     fFillTypeSent = number;
-    send("FT%fE%A0", {0, 0, 0, 0, number});
+    sendNumbered("FT", number);
 }
 
 // Black and white look the same in every palette, so they stay in palette 1
@@ -128,7 +135,7 @@ void GPcl5e::sendGl2Fill(WORD type, LONG value) {
         return;
     fFillTypeSent = 0;
     selectFillType(type);
-    send(",%fA%A0CF2", {value});
+    sendNumbered(",", value, "CF2");
     fFillValueSent = value;
 }
 
@@ -197,12 +204,27 @@ void GPcl5e::selectFillKeepingPalette(LONG kind, LONG target) {
 }
 
 void GPcl5e::applyFill(LONG kind, LONG target, bool keepPalette) {
-    if (kind == 3)
+    if (kind == 3 || holdsMonochromeFill(kind))
         return;
     if ((kind == 1 || kind == 2) && !fPatternIgnored)
         applyRasterFill();
     else
         applyColorFill(target, keepPalette);
+}
+
+// A monochrome printer in GL/2 that holds the black or white fill a figure
+// asks for, as it does for most strokes of a page, is sent nothing: the
+// fill only counts as sent.
+bool GPcl5e::holdsMonochromeFill(LONG kind) {
+    if (kind != 0 || colorMode() != 2 || !fInGl2 || fPatternIgnored)
+        return false;
+    const GRGBTriple color = fKeptBrush.value_or(fLastBrush.color);
+    if (!isBlackOrWhite(color))
+        return false;
+    if (!fFillSentGl2 && (fFillTypeSent != kSolidFillType || fFillValueSent != shadeOf(color)))
+        return false;
+    fFillSentGl2 = 1;
+    return true;
 }
 
 void GPcl5e::applyRasterFill() {
@@ -245,7 +267,7 @@ void GPcl5e::anchorFill(bool atPageCorner) {
 void GPcl5e::sendMonochromeFill(const GRGBTriple& color) {
     const WORD pattern = isBlackOrWhite(color) ? 0 : fPatternTable->defineGreyPattern(
                                                          GRGBColor(color.fRed, color.fGreen, color.fBlue, 255));
-    const LONG shade = isWhite(color) ? 0 : 100;
+    const LONG shade = shadeOf(color);
     if (!fInGl2) {
         if (!fFillSentPcl) {
             if (pattern)
@@ -259,7 +281,7 @@ void GPcl5e::sendMonochromeFill(const GRGBTriple& color) {
     if (!fFillSentGl2) {
         if (pattern)
             anchorFill(false);
-        sendGl2Fill(pattern ? 22 : 10, pattern ? LONG{pattern} : shade);
+        sendGl2Fill(pattern ? 22 : kSolidFillType, pattern ? LONG{pattern} : shade);
     }
     fFillSentGl2 = 1;
 }
@@ -326,22 +348,14 @@ void GPcl5e::applyColorFill(LONG target, bool keepPalette) {
 
 // A pending bit means the printer holds the other value than the recorded
 // one, so a temporary change costs one command and going back another.
-void GPcl5e::setPatternTransparency(LONG value) {
-    DWORD& pending = fInGl2 ? fPendingGl2 : fPendingPcl;
-    const DWORD bit = fInGl2 ? kPendingGl2Transparency : kPendingPatternTransparency;
-    if (pending & bit) {
-        if (value != fPatternTransparency)
-            return;
-        pending &= ~bit;
-    } else {
-        if (value == fPatternTransparency)
-            return;
-        pending |= bit;
-    }
-    if (fInGl2)
+void GPcl5e::changePatternTransparency(LONG value) {
+    if (fInGl2) {
+        fPendingGl2 ^= kPendingGl2Transparency;
         send(value == 1 ? "TR1" : "TR0");
-    else
+    } else {
+        fPendingPcl ^= kPendingPatternTransparency;
         send(value == 1 ? "#1B*v0O" : "#1B*v1O");
+    }
 }
 
 void GPcl5e::setSourceTransparency(LONG value) {

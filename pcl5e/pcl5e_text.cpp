@@ -284,10 +284,6 @@ LONG GPcl5e::downloadCodeType(LONG codeType) {
                : codeType;
 }
 
-void GPcl5e::sendRaw(std::string_view bytes) {
-    putBytes(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<LONG>(bytes.size()));
-}
-
 void GPcl5e::sendFormat(const char* format, LONG a, LONG b) {
     char text[64];
     const int length = std::snprintf(text, sizeof text, format, static_cast<int>(a), static_cast<int>(b));

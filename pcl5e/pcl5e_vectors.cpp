@@ -57,7 +57,7 @@ std::span<const GPoint> pointsOf(const GPointListGraphic& graphic) {
 
 void GPcl5e::closeSubpolygon() {
     if (fPolygonState & kPolygonOpen)
-        send("PM1");
+        sendRaw("PM1");
 }
 
 // The printer carries what is left of a fixed line type's pattern from one
@@ -79,7 +79,7 @@ void GPcl5e::beginPolygon(bool request) {
     if (fPolygonState & kPolygonRequested) {
         forgetPolygon();
         if (!(fPolygonState & kPolygonOpen)) {
-            send("PM0");
+            sendRaw("PM0");
             fPolygonState |= kPolygonOpen;
         }
         return;
@@ -97,11 +97,11 @@ void GPcl5e::selectFill(LONG kind, LONG target) {
 void GPcl5e::fillAndStroke() {
     if (fPaintMode & 2) {
         selectFill(fBrushFillKind, kPcl5eVectorsBrush);
-        send("FP%fA%A0", {fFillRule});
+        sendNumbered("FP", fFillRule);
     }
     if (fPaintMode & 1) {
         selectFill(fPenFillKind, kPcl5eVectorsPen);
-        send("EP");
+        sendRaw("EP");
     }
 }
 
@@ -111,7 +111,7 @@ void GPcl5e::endPolygon(BYTE savedState) {
     if ((fPolygonState & kPolygonRequested) == (savedState & kPolygonRequested))
         return;
     if (fPolygonState & kPolygonOpen) {
-        send("PM2");
+        sendRaw("PM2");
         fillAndStroke();
     }
     fPolygonState = savedState;
@@ -484,8 +484,9 @@ void GPcl5e::sendMove(const char* text, LONG x, LONG y) {
 namespace {
 
 // Writes the offset of `point` from `pen`, which moves there; answers the
-// position behind.
-BYTE* encodeOffset(BYTE* out, const GPoint& point, GArcPoint& pen, bool sevenBit) {
+// position behind. Every point of every figure passes here, so it is kept
+// in its callers.
+__attribute__((always_inline)) inline BYTE* encodeOffset(BYTE* out, const GPoint& point, GArcPoint& pen, bool sevenBit) {
     const LONG dx = point.x - pen.x;
     const LONG dy = point.y - pen.y;
     pen = {point.x, point.y};
@@ -494,7 +495,7 @@ BYTE* encodeOffset(BYTE* out, const GPoint& point, GArcPoint& pen, bool sevenBit
     return pclPutEncodedWhole(dy, sevenBit, pclPutEncodedWhole(dx, sevenBit, out));
 }
 
-BYTE* encodeOffsets(BYTE* out, std::span<const GPoint> points, GArcPoint& from, bool sevenBit) {
+__attribute__((always_inline)) inline BYTE* encodeOffsets(BYTE* out, std::span<const GPoint> points, GArcPoint& from, bool sevenBit) {
     GArcPoint pen = from;
     for (const GPoint& point : points)
         out = encodeOffset(out, point, pen, sevenBit);
