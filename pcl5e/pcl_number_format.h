@@ -74,7 +74,9 @@ inline bool pclIsShortEncoded(LONG x) {
 }
 
 /// pclEncodeWhole for a value beyond 2^24, which single precision rounds.
-size_t pclEncodeRounded(LONG value, bool sevenBit, BYTE* out);
+/// Never inlined: its float conversion stays in this one function of the
+/// kernel-mode library's allowlist rather than in every caller.
+[[gnu::noinline]] size_t pclEncodeRounded(LONG value, bool sevenBit, BYTE* out);
 
 /// The G form of a whole number with no fraction bits, as
 /// pclFormatNumber('G', '0', {value, value}, ...) prints it, written at
