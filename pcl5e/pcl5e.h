@@ -383,6 +383,8 @@ private:
     void polyLineTo(const GPointListGraphic& graphic);
     void sendOffsets(std::string_view head, const GPoint* lead, std::span<const GPoint> points, std::string_view tail,
                      GArcPoint& from);
+    void sendOffsetsInPieces(std::string_view head, const GPoint* lead, std::span<const GPoint> points,
+                             std::string_view tail, GArcPoint& from);
     void sendMoveTo(const GPoint& point);
     void sendDashes(const GDashedPen* pen);
     void sendLineType();
