@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -503,10 +504,11 @@ __attribute__((always_inline)) inline BYTE* encodeOffsets(BYTE* out, std::span<c
     return out;
 }
 
+// One copy of a length known where the text is a constant: a store or two.
 BYTE* copyText(BYTE* out, std::string_view text) {
-    for (char c : text)
-        *out++ = static_cast<BYTE>(c);
-    return out;
+    if (!text.empty())
+        std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
 }  // namespace
