@@ -48,11 +48,6 @@ LONG shadeOf(const GRGBTriple& c) {
     return isWhite(c) ? 0 : 100;
 }
 
-GRGBTriple tripleOf(const GColor& color) {
-    const GRGBColor rgb = color.toRGBColor();
-    return {rgb.red(), rgb.green(), rgb.blue()};
-}
-
 }  // namespace
 
 // ---- grey levels ----
@@ -142,7 +137,7 @@ void GPcl5e::sendGl2Fill(WORD type, LONG value) {
 WORD GPcl5e::setPenColor(GColorPaint* paint) {
     fPenFillKind = 0;
     if (GColor* color = paint ? paint->color() : nullptr) {
-        GRGBTriple triple = tripleOf(*color);
+        GRGBTriple triple = rgbTripleOf(color);
         if (colorMode() == 2) {
             const WORD id = isBlackOrWhite(triple) ? 0 : fPatternTable->defineGreyPattern(color->toRGBColor());
             enterGl2Mode(0);
@@ -172,7 +167,7 @@ WORD GPcl5e::setBrushColor(GColorPaint* paint) {
     fBrushFillKind = 0;
     fKeptBrush.reset();
     if (GColor* color = paint ? paint->color() : nullptr)
-        fKeptBrush = tripleOf(*color);
+        fKeptBrush = rgbTripleOf(color);
     clearFillSent();
     return 0;
 }
