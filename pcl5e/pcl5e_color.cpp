@@ -198,19 +198,11 @@ void GPcl5e::selectFillKeepingPalette(LONG kind, LONG target) {
     setPatternTransparency(kind == 0 || kind == 2 ? 0 : fPatternTransparency);
 }
 
-void GPcl5e::applyFill(LONG kind, LONG target, bool keepPalette) {
-    if (kind == 3 || holdsMonochromeFill(kind))
-        return;
-    if ((kind == 1 || kind == 2) && !fPatternIgnored)
-        applyRasterFill();
-    else
-        applyColorFill(target, keepPalette);
-}
-
 // A monochrome printer in GL/2 that holds the black or white fill a figure
 // asks for, as it does for most strokes of a page, is sent nothing: the
-// fill only counts as sent.
-bool GPcl5e::holdsMonochromeFill(LONG kind) {
+// fill only counts as sent. Asked before every figure, so it is kept in
+// its caller.
+__attribute__((always_inline)) inline bool GPcl5e::holdsMonochromeFill(LONG kind) {
     if (kind != 0 || colorMode() != 2 || !fInGl2 || fPatternIgnored)
         return false;
     const GRGBTriple color = fKeptBrush.value_or(fLastBrush.color);
@@ -220,6 +212,15 @@ bool GPcl5e::holdsMonochromeFill(LONG kind) {
         return false;
     fFillSentGl2 = 1;
     return true;
+}
+
+void GPcl5e::applyFill(LONG kind, LONG target, bool keepPalette) {
+    if (kind == 3 || holdsMonochromeFill(kind))
+        return;
+    if ((kind == 1 || kind == 2) && !fPatternIgnored)
+        applyRasterFill();
+    else
+        applyColorFill(target, keepPalette);
 }
 
 void GPcl5e::applyRasterFill() {
