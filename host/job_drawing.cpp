@@ -147,13 +147,27 @@ private:
 
 /// The line attributes of a width and dashes, with the style values they
 /// point to: width 1 is cosmetic (dashes in style units), any other
-/// geometric (dashes in pixels).
+/// geometric (dashes in pixels). Nearly every line of a page is solid, so
+/// only dashes go out of line.
 struct LineStyle {
     LINEATTRS attributes{};
     std::vector<FLOAT_LONG> style;
 
     LineStyle(LONG width, const std::vector<LONG>& dashes, JobDrawing::Join join, JobDrawing::Cap cap) {
         const bool geometric = width != 1;
+        attributes.fl = geometric ? LA_GEOMETRIC : 0;
+        attributes.iJoin = static_cast<ULONG>(join);
+        attributes.iEndCap = static_cast<ULONG>(cap);
+        if (geometric)
+            attributes.elWidth.e = static_cast<FLOATL>(width);
+        else
+            attributes.elWidth.l = width;
+        attributes.eMiterLimit = 10.0f;
+        if (!dashes.empty())
+            setDashes(dashes, geometric);
+    }
+
+    [[gnu::noinline]] void setDashes(const std::vector<LONG>& dashes, bool geometric) {
         for (LONG dash : dashes) {
             FLOAT_LONG value{};
             if (geometric)
@@ -162,16 +176,9 @@ struct LineStyle {
                 value.l = dash;
             style.push_back(value);
         }
-        attributes.fl = (geometric ? LA_GEOMETRIC : 0) | (dashes.empty() ? 0 : LA_STYLED);
-        attributes.iJoin = static_cast<ULONG>(join);
-        attributes.iEndCap = static_cast<ULONG>(cap);
-        if (geometric)
-            attributes.elWidth.e = static_cast<FLOATL>(width);
-        else
-            attributes.elWidth.l = width;
-        attributes.eMiterLimit = 10.0f;
+        attributes.fl |= LA_STYLED;
         attributes.cstyle = static_cast<ULONG>(style.size());
-        attributes.pstyle = style.empty() ? nullptr : style.data();
+        attributes.pstyle = style.data();
     }
 };
 

@@ -267,7 +267,7 @@ public:
     /// forgotten set-up), then sends the pending GL/2 settings in `mask`.
     /// Every figure enters GL/2, nearly always with the printer already
     /// there and nothing pending, which is told here without a call.
-    void enterGl2Mode(DWORD mask) {
+    __attribute__((always_inline)) void enterGl2Mode(DWORD mask) {
         if (fInGl2 && !(mask & fPendingGl2) && (!(mask & 1u) || holdsSourceTransparency(1)))
             return;
         changeToGl2Mode(mask);
@@ -383,6 +383,8 @@ private:
     void polyLineTo(const GPointListGraphic& graphic);
     void sendOffsets(std::string_view head, const GPoint* lead, std::span<const GPoint> points, std::string_view tail,
                      GArcPoint& from);
+    void sendOffsetsInPieces(std::string_view head, const GPoint* lead, std::span<const GPoint> points,
+                             std::string_view tail, GArcPoint& from);
     void sendMoveTo(const GPoint& point);
     void sendDashes(const GDashedPen* pen);
     void sendLineType();

@@ -48,11 +48,6 @@ LONG shadeOf(const GRGBTriple& c) {
     return isWhite(c) ? 0 : 100;
 }
 
-GRGBTriple tripleOf(const GColor& color) {
-    const GRGBColor rgb = color.toRGBColor();
-    return {rgb.red(), rgb.green(), rgb.blue()};
-}
-
 }  // namespace
 
 // ---- grey levels ----
@@ -142,7 +137,7 @@ void GPcl5e::sendGl2Fill(WORD type, LONG value) {
 WORD GPcl5e::setPenColor(GColorPaint* paint) {
     fPenFillKind = 0;
     if (GColor* color = paint ? paint->color() : nullptr) {
-        GRGBTriple triple = tripleOf(*color);
+        GRGBTriple triple = rgbTripleOf(color);
         if (colorMode() == 2) {
             const WORD id = isBlackOrWhite(triple) ? 0 : fPatternTable->defineGreyPattern(color->toRGBColor());
             enterGl2Mode(0);
@@ -172,7 +167,7 @@ WORD GPcl5e::setBrushColor(GColorPaint* paint) {
     fBrushFillKind = 0;
     fKeptBrush.reset();
     if (GColor* color = paint ? paint->color() : nullptr)
-        fKeptBrush = tripleOf(*color);
+        fKeptBrush = rgbTripleOf(color);
     clearFillSent();
     return 0;
 }
@@ -203,19 +198,11 @@ void GPcl5e::selectFillKeepingPalette(LONG kind, LONG target) {
     setPatternTransparency(kind == 0 || kind == 2 ? 0 : fPatternTransparency);
 }
 
-void GPcl5e::applyFill(LONG kind, LONG target, bool keepPalette) {
-    if (kind == 3 || holdsMonochromeFill(kind))
-        return;
-    if ((kind == 1 || kind == 2) && !fPatternIgnored)
-        applyRasterFill();
-    else
-        applyColorFill(target, keepPalette);
-}
-
 // A monochrome printer in GL/2 that holds the black or white fill a figure
 // asks for, as it does for most strokes of a page, is sent nothing: the
-// fill only counts as sent.
-bool GPcl5e::holdsMonochromeFill(LONG kind) {
+// fill only counts as sent. Asked before every figure, so it is kept in
+// its caller.
+__attribute__((always_inline)) inline bool GPcl5e::holdsMonochromeFill(LONG kind) {
     if (kind != 0 || colorMode() != 2 || !fInGl2 || fPatternIgnored)
         return false;
     const GRGBTriple color = fKeptBrush.value_or(fLastBrush.color);
@@ -225,6 +212,15 @@ bool GPcl5e::holdsMonochromeFill(LONG kind) {
         return false;
     fFillSentGl2 = 1;
     return true;
+}
+
+void GPcl5e::applyFill(LONG kind, LONG target, bool keepPalette) {
+    if (kind == 3 || holdsMonochromeFill(kind))
+        return;
+    if ((kind == 1 || kind == 2) && !fPatternIgnored)
+        applyRasterFill();
+    else
+        applyColorFill(target, keepPalette);
 }
 
 void GPcl5e::applyRasterFill() {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -503,10 +504,11 @@ __attribute__((always_inline)) inline BYTE* encodeOffsets(BYTE* out, std::span<c
     return out;
 }
 
+// One copy of a length known where the text is a constant: a store or two.
 BYTE* copyText(BYTE* out, std::string_view text) {
-    for (char c : text)
-        *out++ = static_cast<BYTE>(c);
-    return out;
+    if (!text.empty())
+        std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
 }  // namespace
@@ -517,22 +519,30 @@ BYTE* copyText(BYTE* out, std::string_view text) {
 // precision, so each number is handed over as it would be. The figure is
 // `head`, the offsets of `lead` (when given) and of `points`, each from the
 // point before and the first from `from`, which ends at the last, and
-// `tail`.
-void GPcl5e::sendOffsets(std::string_view head, const GPoint* lead, std::span<const GPoint> points,
-                         std::string_view tail, GArcPoint& from) {
+// `tail`. Most figures are a line of two points, so the call itself is the
+// larger cost: it is kept in its callers, where the texts are constants.
+__attribute__((always_inline)) inline void GPcl5e::sendOffsets(std::string_view head, const GPoint* lead,
+                                                               std::span<const GPoint> points, std::string_view tail,
+                                                               GArcPoint& from) {
     const bool sevenBit = fEngine.sevenBit() != FALSE;
     const size_t most = head.size() + tail.size() + (points.size() + 1) * 2 * kPclMaxEncodedBytes;
-    if (most <= static_cast<size_t>(kBufferSize) && pclBufferHasRoom(fBuffer, static_cast<LONG>(most))) {
-        BYTE* start = fBuffer->writePosition;
-        BYTE* at = copyText(start, head);
-        if (lead)
-            at = encodeOffset(at, *lead, from, sevenBit);
-        at = copyText(encodeOffsets(at, points, from, sevenBit), tail);
-        pclBufferCommit(fBuffer, static_cast<LONG>(at - start));
+    if (most > static_cast<size_t>(kBufferSize) || !pclBufferHasRoom(fBuffer, static_cast<LONG>(most))) {
+        sendOffsetsInPieces(head, lead, points, tail, from);
         return;
     }
-    // Near the buffer's end, or for a figure larger than it, the bytes go
-    // through a piece of scratch room at a time.
+    BYTE* start = fBuffer->writePosition;
+    BYTE* at = copyText(start, head);
+    if (lead)
+        at = encodeOffset(at, *lead, from, sevenBit);
+    at = copyText(encodeOffsets(at, points, from, sevenBit), tail);
+    pclBufferCommit(fBuffer, static_cast<LONG>(at - start));
+}
+
+// Near the buffer's end, or for a figure larger than it, the bytes go
+// through a piece of scratch room at a time.
+void GPcl5e::sendOffsetsInPieces(std::string_view head, const GPoint* lead, std::span<const GPoint> points,
+                                 std::string_view tail, GArcPoint& from) {
+    const bool sevenBit = fEngine.sevenBit() != FALSE;
     constexpr size_t kPointsAPiece = 64;
     std::array<BYTE, (kPointsAPiece + 1) * 2 * kPclMaxEncodedBytes> bytes;
     sendRaw(head);
