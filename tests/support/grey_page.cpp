@@ -44,14 +44,16 @@ bool readPage(std::string_view bytes, size_t& at, GreyPage& page) {
     const size_t size = rowBytes * static_cast<size_t>(page.height);
     if (bytes.size() < start + size)
         return false;
-    const auto data = bytes.begin() + static_cast<std::ptrdiff_t>(start);
+    // As bytes of the pixels' own type the rows copy whole, not a converted
+    // character at a time.
+    const auto* data = reinterpret_cast<const BYTE*>(bytes.data()) + start;
     if (!bitmap) {
-        page.pixels.assign(data, data + static_cast<std::ptrdiff_t>(size));
+        page.pixels.assign(data, data + size);
     } else {
         page.pixels.resize(width * static_cast<size_t>(page.height));
         for (size_t i = 0; i < page.pixels.size(); ++i) {
             const size_t column = i % width;
-            const auto byte = static_cast<BYTE>(data[static_cast<std::ptrdiff_t>(i / width * rowBytes + column / 8)]);
+            const BYTE byte = data[i / width * rowBytes + column / 8];
             page.pixels[i] = (byte >> (7 - column % 8)) & 1 ? 0 : 255;
         }
     }
