@@ -1,11 +1,9 @@
 #include "tests/fonts/freetype_face.h"
 
 #include "fonts/sfnt_tag.h"
+#include "tests/support/file_text.h"
 
 #include FT_TRUETYPE_TABLES_H
-
-#include <fstream>
-#include <iterator>
 
 FreeTypeFace::FreeTypeFace(const std::vector<BYTE>& image) {
     if (FT_Init_FreeType(&fLibrary) != 0)
@@ -75,6 +73,7 @@ const std::vector<std::string>& dejaVuFonts() {
 }
 
 std::vector<BYTE> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    const std::string bytes = fileText(path);
+    const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+    return {data, data + bytes.size()};
 }

@@ -7,6 +7,7 @@
 #include "platform/win32/code_pages.h"
 #include "platform/win32/resource_modules.h"
 #include "tests/host/host_run.h"
+#include "tests/host/installed_printers.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
@@ -52,11 +53,15 @@ bool inBasicsPreview(const RgbSurface& page, LONG x, LONG y) {
 
 class HostProperties : public ::testing::Test {
 protected:
+    // The printer is set up in this process as `host install --data` sets
+    // it up, without the user-interface library's pause after a set-up,
+    // which a host process sleeps (the Host tests run the command itself).
     void SetUp() override {
         const std::string dataFile = (fRoot.path() / "pcl5e.pmd").string();
         std::filesystem::copy_file(kModelFile, dataFile);
-        const HostRun install = runHost("install --data '" + dataFile + "'");
-        ASSERT_EQ(install.exitCode, 0) << install.output;
+        InstallRequest request = *modelInstallRequest("pcl5e");
+        request.dataFile = dataFile;
+        ASSERT_EQ(installPrinters({request}), "");
     }
 
     /// The pixel size of a dialog of the library's resource file.
@@ -1016,14 +1021,11 @@ std::string sentFaceKind(const std::string& bytes) {
     return type42 ? "Type 42" : "Type 1";
 }
 
-/// The PostScript printer alone, as `host install --model postscript` sets
-/// it up.
+/// The PostScript printer alone, set up in this process as `host install
+/// --model postscript` sets it up.
 class HostPostScriptProperties : public HostProperties {
 protected:
-    void SetUp() override {
-        const HostRun install = runHost("install --model postscript");
-        ASSERT_EQ(install.exitCode, 0) << install.output;
-    }
+    void SetUp() override { ASSERT_EQ(installModels({"postscript"}), ""); }
 };
 
 // The printer's memory chosen on the Configure page of the PostScript

@@ -785,11 +785,16 @@ std::vector<Dots> printedDots(const std::vector<XLOp>& ops, const PrintableArea&
     for (const std::string& code : painted.bitmapDefaults)
         findings += "a bitmap font lacks " + code + "\n";
     std::vector<Dots> pages;
+    const auto isDot = [](BYTE level) { return level < kDotInk; };
     for (const GreyPage& page : painted.pages) {
         Dots& dots = pages.emplace_back();
+        // Counted first: a page of large text holds millions of dots, and
+        // a list grown a dot at a time copies them over and over.
+        dots.reserve(static_cast<size_t>(std::count_if(page.pixels.begin(), page.pixels.end(), isDot)));
         for (int y = 0; y < page.height; ++y) {
+            const BYTE* row = &page.pixels[static_cast<size_t>(y) * static_cast<size_t>(page.width)];
             for (int x = 0; x < page.width; ++x) {
-                if (page.at(x, y) < kDotInk)
+                if (isDot(row[x]))
                     dots.emplace_back(x - static_cast<int>(area.left), y - static_cast<int>(area.top));
             }
         }

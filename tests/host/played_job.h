@@ -5,6 +5,7 @@
 
 #include "host/play.h"
 #include "tests/support/build_paths.h"
+#include "tests/support/file_text.h"
 #include "tests/support/language_part.h"
 
 #include <sys/wait.h>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,12 +22,6 @@ struct PlayedJob {
     std::string errors;
     std::string bytes;
 };
-
-/// A file's bytes; empty when it does not read.
-inline std::string fileText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 /// The sample job the host ships.
 inline std::string sampleScript() {
@@ -53,10 +47,7 @@ inline PlayedJob playOnPrinter(const std::filesystem::path& directory, const std
     std::string path = out.str();
     if (!path.empty() && path.back() == '\n')
         path.pop_back();
-    std::ifstream job(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << job.rdbuf();
-    played.bytes = bytes.str();
+    played.bytes = fileText(path);
     return played;
 }
 
@@ -93,13 +84,10 @@ inline PlayedJob playInHostProcess(const std::string& host, const std::filesyste
         path.append(chunk, count);
     const int status = ::pclose(pipe);
     played.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ostringstream errors, bytes;
-    errors << std::ifstream(errorsFile).rdbuf();
-    played.errors = errors.str();
+    played.errors = fileText(errorsFile);
     if (!path.empty() && path.back() == '\n')
         path.pop_back();
-    bytes << std::ifstream(path, std::ios::binary).rdbuf();
-    played.bytes = bytes.str();
+    played.bytes = fileText(path);
     return played;
 }
 

@@ -120,7 +120,25 @@ std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement&
     if (enginePage.size() < start + rowBytes * static_cast<size_t>(height))
         return std::nullopt;
     PlacedInk placed{{}, sheet.width(), sheet.height(), 0, 0};
+    // The placement's scale is positive, so that the page's rows land on the
+    // sheet's in order: several page pixels landing on one sheet pixel all
+    // do so while its row is the current one, and a row's worth of marks
+    // keeps each sheet pixel once.
+    std::vector<unsigned char> taken(static_cast<size_t>(sheet.width()));
+    int sheetRow = -1;
+    size_t rowStart = 0;
+    const auto endRow = [&] {
+        for (size_t i = rowStart; i < placed.pixels.size(); ++i)
+            taken[static_cast<size_t>(placed.pixels[i].first)] = 0;
+        rowStart = placed.pixels.size();
+    };
     for (int y = 0; y < height; ++y) {
+        const int sy = static_cast<int>(std::floor(placement.top + placement.scale * (y + 0.5)));
+        if (sy < 0 || sy >= sheet.height())
+            continue;
+        if (sy != sheetRow)
+            endRow();
+        sheetRow = sy;
         const std::string_view row = enginePage.substr(start + static_cast<size_t>(y) * rowBytes, rowBytes);
         for (size_t byte = 0; byte < rowBytes; ++byte) {
             for (int bit = 0; row[byte] != 0 && bit < 8; ++bit) {
@@ -129,18 +147,15 @@ std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement&
                     (clip.page && !clip.page->holds(x, y)))
                     continue;
                 const int sx = static_cast<int>(std::floor(placement.left + placement.scale * (x + 0.5)));
-                const int sy = static_cast<int>(std::floor(placement.top + placement.scale * (y + 0.5)));
-                if (sx >= 0 && sy >= 0 && sx < sheet.width() && sy < sheet.height() &&
-                    (!clip.sheet || clip.sheet->holds(sx, sy)))
-                    placed.pixels.emplace_back(sx, sy);
+                if (sx < 0 || sx >= sheet.width() || (clip.sheet && !clip.sheet->holds(sx, sy)) ||
+                    taken[static_cast<size_t>(sx)])
+                    continue;
+                taken[static_cast<size_t>(sx)] = 1;
+                placed.pixels.emplace_back(sx, sy);
+                sheet.set(sx, sy);
+                takeIntoBox(placed, sx, sy);
             }
         }
-    }
-    std::sort(placed.pixels.begin(), placed.pixels.end());
-    placed.pixels.erase(std::unique(placed.pixels.begin(), placed.pixels.end()), placed.pixels.end());
-    for (const auto& [x, y] : placed.pixels) {
-        sheet.set(x, y);
-        takeIntoBox(placed, x, y);
     }
     return placed;
 }

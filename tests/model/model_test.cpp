@@ -291,14 +291,17 @@ public:
     static constexpr size_t kShares = 8;
 };
 
+// The cuts are taken from the longest down, each a shortening of one copy
+// of the file: a file written afresh for each cut cost more than opening it.
 TEST_P(PrinterModelTruncation, EveryTruncationOfTheBuiltFileOpensNothing) {
-    const std::vector<BYTE> built = fileBytes(kModelFile);
     const std::filesystem::path path = fRoot.path() / "cut.pmd";
+    std::filesystem::copy_file(kModelFile, path);
+    const auto size = static_cast<size_t>(std::filesystem::file_size(path));
     fFactory->fDataFile = wide(path.string());
-    for (size_t cut = GetParam(); cut < built.size(); cut += kShares) {
+    for (size_t cuts = size > GetParam() ? (size - 1 - GetParam()) / kShares + 1 : 0; cuts-- > 0;) {
+        const size_t cut = GetParam() + cuts * kShares;
         SCOPED_TRACE(cut);
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(built.data()), static_cast<std::streamsize>(cut));
+        std::filesystem::resize_file(path, cut);
         ASSERT_EQ(openPrinter(), nullptr);
     }
     EXPECT_EQ(fServer->deviceCount(), 0u);

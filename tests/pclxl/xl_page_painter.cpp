@@ -572,10 +572,14 @@ private:
         GreyPage inside{fPage->width, fPage->height, std::vector<BYTE>(fPage->pixels.size(), 255)};
         fillContours(path->contours, fState.clipRule, inside);
         auto mask = std::make_shared<GreyPage>(std::move(inside));
-        for (size_t i = 0; i < mask->pixels.size(); ++i) {
-            const bool paintable = (mask->pixels[i] == 0) != exterior &&
-                                   (replace || !fState.clipMask || fState.clipMask->pixels[i] == 0);
-            mask->pixels[i] = paintable ? 0 : 255;
+        // Through plain pointers: a byte written through the mask's own
+        // could be any of the state's, all read again a pixel.
+        BYTE* pixels = mask->pixels.data();
+        const BYTE* kept = replace || !fState.clipMask ? nullptr : fState.clipMask->pixels.data();
+        const size_t count = mask->pixels.size();
+        for (size_t i = 0; i < count; ++i) {
+            const bool paintable = (pixels[i] == 0) != exterior && (!kept || kept[i] == 0);
+            pixels[i] = paintable ? 0 : 255;
         }
         const PixelBox reach = exterior ? fPrintable : fPrintable.meet(path->box);
         fState.clip = replace ? reach : fState.clip.meet(reach);

@@ -64,10 +64,14 @@ bool inked(const GreyPage& page, int x, int y) { return page.at(x, y) < 128; }
 /// The ink of a page as "x,y" for each inked pixel.
 std::vector<std::string> inkOf(const GreyPage& page) {
     std::vector<std::string> ink;
-    for (int y = 0; y < page.height; ++y)
+    // A row at a time through a plain pointer: the test's own code is not
+    // optimised, and a call a pixel over a whole page is most of a test.
+    for (int y = 0; y < page.height; ++y) {
+        const BYTE* row = page.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(page.width);
         for (int x = 0; x < page.width; ++x)
-            if (page.at(x, y) < 128)
+            if (row[x] < 128)
                 ink.push_back(std::to_string(x) + "," + std::to_string(y));
+    }
     return ink;
 }
 

@@ -19,12 +19,16 @@ struct InkBox {
 
 InkBox inkOf(const GreyPage& page) {
     InkBox box{page.width, page.height, -1, -1};
-    for (int y = 0; y < page.height; ++y)
+    // A row at a time through a plain pointer: the test's own code is not
+    // optimised, and a call a pixel over a whole page is most of a test.
+    for (int y = 0; y < page.height; ++y) {
+        const BYTE* row = page.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(page.width);
         for (int x = 0; x < page.width; ++x)
-            if (page.at(x, y) < 128) {
+            if (row[x] < 128) {
                 box.left = std::min(box.left, x), box.right = std::max(box.right, x);
                 box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
             }
+    }
     return box;
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/grey_page.h"
 
+#include "tests/support/file_text.h"
 #include "tests/support/ghostscript_runner.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
@@ -45,14 +44,16 @@ bool readPage(std::string_view bytes, size_t& at, GreyPage& page) {
     const size_t size = rowBytes * static_cast<size_t>(page.height);
     if (bytes.size() < start + size)
         return false;
-    const auto data = bytes.begin() + static_cast<std::ptrdiff_t>(start);
+    // As bytes of the pixels' own type the rows copy whole, not a converted
+    // character at a time.
+    const auto* data = reinterpret_cast<const BYTE*>(bytes.data()) + start;
     if (!bitmap) {
-        page.pixels.assign(data, data + static_cast<std::ptrdiff_t>(size));
+        page.pixels.assign(data, data + size);
     } else {
         page.pixels.resize(width * static_cast<size_t>(page.height));
         for (size_t i = 0; i < page.pixels.size(); ++i) {
             const size_t column = i % width;
-            const auto byte = static_cast<BYTE>(data[static_cast<std::ptrdiff_t>(i / width * rowBytes + column / 8)]);
+            const BYTE byte = data[i / width * rowBytes + column / 8];
             page.pixels[i] = (byte >> (7 - column % 8)) & 1 ? 0 : 255;
         }
     }
@@ -81,8 +82,7 @@ std::vector<GreyPage> renderGreyPages(std::string_view job, int dpi, std::string
     const GhostscriptRun run = runGhostscript(postScriptOf(job), "pgmraw",
                                               {"-r" + std::to_string(dpi), "-sOutputFile=" + path});
     fault = run.fault();
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes = fileText(path);
     std::filesystem::remove(path);
     std::vector<GreyPage> pages = fault.empty() ? greyPagesOf(bytes) : std::vector<GreyPage>{};
     if (fault.empty() && pages.empty())
@@ -102,6 +102,10 @@ std::vector<std::string> pixelsOffTheirLevel(const GreyPage& page, const std::fu
         for (int x = 0; x < page.width; ++x) {
             const double cx = x + 0.5, cy = y + 0.5;
             const int wanted = expected(cx, cy);
+            // A pixel at its level is passed before its neighbourhood is
+            // sampled, the most of the work, which only an off pixel needs.
+            if (std::abs(int{page.at(x, y)} - wanted) <= tolerance)
+                continue;
             // Sampled across the pixel and its neighbours: a sliver of a
             // shape (a star's tip) marks its pixels as edge pixels too.
             static constexpr double kOffsets[] = {-1.01, -0.5, 0.0, 0.5, 1.01};
@@ -109,7 +113,7 @@ std::vector<std::string> pixelsOffTheirLevel(const GreyPage& page, const std::fu
             for (const double dy : kOffsets)
                 for (const double dx : kOffsets)
                     edge = edge || expected(cx + dx, cy + dy) != wanted;
-            if (edge || std::abs(int{page.at(x, y)} - wanted) <= tolerance)
+            if (edge)
                 continue;
             if (off.size() < limit)
                 off.push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(page.at(x, y)) +
