@@ -58,9 +58,10 @@ constexpr DWORD kPartBits = 64;
 
 // A part is flagged when it differs from the part in its slot of `held`, or
 // when that part is still to be sent. A part other than the one in its slot
-// may be new to `state`, and is looked through for it.
-void comparePart(PartChanges& changes, const MPersistent* object, const GCountedPtrVector& held, DWORD position,
-                 const MPersistent* state) {
+// may be new to `state`, and is looked through for it. Out of line, so that
+// the loop over the very parts held keeps its few values in registers.
+[[gnu::noinline]] void comparePart(PartChanges& changes, const MPersistent* object, const GCountedPtrVector& held,
+                                   DWORD position, const MPersistent* state) {
     if (object == state || (object && holdsBelow(*object, state)))
         changes.holdsState = true;
     const GAttribute* part = asAttribute(const_cast<MPersistent*>(object));
@@ -87,21 +88,24 @@ void comparePart(PartChanges& changes, const MPersistent* object, const GCounted
 // through for `state`, which cannot be below a part it holds.
 PartChanges changesFrom(const GCountedPtrVector& offered, const GCountedPtrVector& held, const MPersistent* state) {
     PartChanges changes;
-    const DWORD heldCount = held.entries();
-    const auto heldSlots = held.begin();
-    changes.equal = offered.entries() == heldCount;
-    DWORD position = 0;
-    for (const GCountedPtr& slot : offered) {
-        const MPersistent* object = slot.get();
-        if (position < heldCount && position < kPartBits && (heldSlots + position)->get() == object && object &&
-            object->isAttribute()) {
+    const DWORD count = offered.entries();
+    changes.equal = count == held.entries();
+    const DWORD paired = std::min({count, held.entries(), kPartBits});
+    const GCountedPtr* offeredSlots = offered.begin();
+    const GCountedPtr* heldSlots = held.begin();
+    std::uint64_t flagged = 0;
+    for (DWORD position = 0; position < paired; ++position) {
+        const MPersistent* object = offeredSlots[position].get();
+        if (object == heldSlots[position].get() && object && object->isAttribute()) {
             if (static_cast<const GAttribute*>(object)->modified())
-                changes.flagged |= std::uint64_t{1} << position;
+                flagged |= std::uint64_t{1} << position;
         } else {
             comparePart(changes, object, held, position, state);
         }
-        ++position;
     }
+    for (DWORD position = paired; position < count; ++position)
+        comparePart(changes, offeredSlots[position].get(), held, position, state);
+    changes.flagged |= flagged;
     changes.holdsFlagged = changes.holdsFlagged || changes.flagged != 0;
     return changes;
 }
