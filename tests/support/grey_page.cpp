@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
@@ -81,8 +80,9 @@ std::vector<GreyPage> renderGreyPages(std::string_view job, int dpi, std::string
     const GhostscriptRun run = runGhostscript(postScriptOf(job), "pgmraw",
                                               {"-r" + std::to_string(dpi), "-sOutputFile=" + path});
     fault = run.fault();
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::ostringstream read;
+    read << std::ifstream(path, std::ios::binary).rdbuf();
+    const std::string bytes = read.str();
     std::filesystem::remove(path);
     std::vector<GreyPage> pages = fault.empty() ? greyPagesOf(bytes) : std::vector<GreyPage>{};
     if (fault.empty() && pages.empty())
