@@ -165,7 +165,7 @@ std::optional<EngineSheets> engineSheetsOf(const TextCase& textCase, const std::
         engine.sheets.emplace_back(static_cast<int>(kPaperWidth), static_cast<int>(kPaperHeight));
     for (size_t i = 0; i < texts.size(); ++i) {
         const auto [placement, sheet] = placementOf(textCase.layout, texts[i].page, area);
-        const std::optional<PlacedInk> ink =
+        std::optional<PlacedInk> ink =
             placedInk(drawings[i], placement, engine.sheets[sheet], InkClip{pageBox(area), {}});
         if (!ink)
             return std::nullopt;
@@ -222,9 +222,11 @@ void expectNoInkBeyondThePages(const TextCase& textCase, const EngineSheets& eng
         size_t outside = 0;
         for (int y = 0; y < printed[sheet].height(); ++y) {
             for (int x = 0; x < printed[sheet].width(); ++x) {
-                const bool placed = std::any_of(places[sheet].begin(), places[sheet].end(),
-                                                [x, y](const InkBox& place) { return place.holds(x, y); });
-                outside += printed[sheet].at(x, y) && !placed ? 1 : 0;
+                outside += printed[sheet].at(x, y) &&
+                                   std::none_of(places[sheet].begin(), places[sheet].end(),
+                                                [x, y](const InkBox& place) { return place.holds(x, y); })
+                               ? 1
+                               : 0;
             }
         }
         EXPECT_EQ(outside, 0u) << "ink on sheet " << sheet + 1 << " outside every page";

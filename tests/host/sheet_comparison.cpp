@@ -108,28 +108,7 @@ std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement&
     if (enginePage.size() < start + rowBytes * static_cast<size_t>(height))
         return std::nullopt;
     PlacedInk placed{{}, sheet.width(), sheet.height(), 0, 0};
-    // A placement never mirrors, so the page's rows come onto the sheet's
-    // in order: the columns of the rows landing on one sheet row (several,
-    // at a scale below 1) are gathered and each pixel is taken once.
-    std::vector<int> columns;
-    int sheetRow = 0;
-    const auto takeRow = [&] {
-        std::sort(columns.begin(), columns.end());
-        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-        for (const int sx : columns) {
-            placed.pixels.emplace_back(sx, sheetRow);
-            sheet.set(sx, sheetRow);
-            takeIntoBox(placed, sx, sheetRow);
-        }
-        columns.clear();
-    };
     for (int y = 0; y < height; ++y) {
-        const int sy = static_cast<int>(std::floor(placement.top + placement.scale * (y + 0.5)));
-        if (sy != sheetRow)
-            takeRow();
-        sheetRow = sy;
-        if (sy < 0 || sy >= sheet.height())
-            continue;
         const std::string_view row = enginePage.substr(start + static_cast<size_t>(y) * rowBytes, rowBytes);
         for (size_t byte = 0; byte < rowBytes; ++byte) {
             for (int bit = 0; row[byte] != 0 && bit < 8; ++bit) {
@@ -138,12 +117,19 @@ std::optional<PlacedInk> placedInk(std::string_view enginePage, const Placement&
                     (clip.page && !clip.page->holds(x, y)))
                     continue;
                 const int sx = static_cast<int>(std::floor(placement.left + placement.scale * (x + 0.5)));
-                if (sx >= 0 && sx < sheet.width() && (!clip.sheet || clip.sheet->holds(sx, sy)))
-                    columns.push_back(sx);
+                const int sy = static_cast<int>(std::floor(placement.top + placement.scale * (y + 0.5)));
+                if (sx >= 0 && sy >= 0 && sx < sheet.width() && sy < sheet.height() &&
+                    (!clip.sheet || clip.sheet->holds(sx, sy)))
+                    placed.pixels.emplace_back(sx, sy);
             }
         }
     }
-    takeRow();
+    std::sort(placed.pixels.begin(), placed.pixels.end());
+    placed.pixels.erase(std::unique(placed.pixels.begin(), placed.pixels.end()), placed.pixels.end());
+    for (const auto& [x, y] : placed.pixels) {
+        sheet.set(x, y);
+        takeIntoBox(placed, x, y);
+    }
     return placed;
 }
 
@@ -157,6 +143,10 @@ InkBox pageBox(const PrintableArea& area) {
 }
 
 PlacedInk inkWithin(const PlacedInk& ink, const InkBox& box) {
+    // Most lines lie wholly within the box: kept whole, with their own
+    // rectangle.
+    if (!ink.pixels.empty() && box.holds(ink.left, ink.top) && ink.right <= box.right && ink.bottom <= box.bottom)
+        return ink;
     PlacedInk kept{{}, box.right, box.bottom, box.left, box.top};
     for (const auto& [x, y] : ink.pixels) {
         if (!box.holds(x, y))

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -80,9 +81,8 @@ std::vector<GreyPage> renderGreyPages(std::string_view job, int dpi, std::string
     const GhostscriptRun run = runGhostscript(postScriptOf(job), "pgmraw",
                                               {"-r" + std::to_string(dpi), "-sOutputFile=" + path});
     fault = run.fault();
-    std::ostringstream read;
-    read << std::ifstream(path, std::ios::binary).rdbuf();
-    const std::string bytes = read.str();
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::filesystem::remove(path);
     std::vector<GreyPage> pages = fault.empty() ? greyPagesOf(bytes) : std::vector<GreyPage>{};
     if (fault.empty() && pages.empty())
