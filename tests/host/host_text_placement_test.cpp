@@ -221,13 +221,12 @@ void expectNoInkBeyondThePages(const TextCase& textCase, const EngineSheets& eng
     for (size_t sheet = 0; sheet < printed.size(); ++sheet) {
         size_t outside = 0;
         for (int y = 0; y < printed[sheet].height(); ++y) {
-            for (int x = 0; x < printed[sheet].width(); ++x) {
-                outside += printed[sheet].at(x, y) &&
-                                   std::none_of(places[sheet].begin(), places[sheet].end(),
-                                                [x, y](const InkBox& place) { return place.holds(x, y); })
+            printed[sheet].forEachInk(y, 0, printed[sheet].width(), [&](int x) {
+                outside += std::none_of(places[sheet].begin(), places[sheet].end(),
+                                        [x, y](const InkBox& place) { return place.holds(x, y); })
                                ? 1
                                : 0;
-            }
+            });
         }
         EXPECT_EQ(outside, 0u) << "ink on sheet " << sheet + 1 << " outside every page";
     }

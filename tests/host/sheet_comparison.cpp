@@ -173,16 +173,14 @@ Agreement agreementOf(const PlacedInk& line, const InkMap& engineSheet, const In
     size_t drawn = 0;
     agreement.printedLeft = right, agreement.printedTop = bottom;
     for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            if (!printed.at(x, y))
-                continue;
+        printed.forEachInk(y, left, right, [&](int x) {
             ++agreement.printedInk;
             agreement.printedLeft = std::min(agreement.printedLeft, x);
             agreement.printedTop = std::min(agreement.printedTop, y);
             agreement.printedRight = std::max(agreement.printedRight, x + 1);
             agreement.printedBottom = std::max(agreement.printedBottom, y + 1);
             drawn += engineSheet.anyNear(x, y, reach, window) ? 1 : 0;
-        }
+        });
     }
     agreement.engineInkPrinted = static_cast<double>(reached) / static_cast<double>(agreement.engineInk);
     agreement.printedInkDrawn =

@@ -9,6 +9,7 @@
 #include "tests/host/probed_page.h"
 #include "tests/support/grey_page.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +100,17 @@ public:
     int width() const { return fWidth; }
     int height() const { return fHeight; }
     bool at(int x, int y) const { return fInk[index(x, y)] != 0; }
+    /// The ink pixels of row `y` from `left` up to `right`, in order, each
+    /// handed to `take` as its x.
+    template <class Take>
+    void forEachInk(int y, int left, int right, Take&& take) const {
+        const unsigned char* row = fInk.get() + index(0, y);
+        for (const void* ink = std::memchr(row + left, 1, static_cast<size_t>(std::max(right - left, 0))); ink;) {
+            const int x = static_cast<int>(static_cast<const unsigned char*>(ink) - row);
+            take(x);
+            ink = std::memchr(row + x + 1, 1, static_cast<size_t>(right - x - 1));
+        }
+    }
     void set(int x, int y) {
         if (x >= 0 && y >= 0 && x < fWidth && y < fHeight)
             fInk[index(x, y)] = 1;
