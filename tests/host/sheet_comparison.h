@@ -87,7 +87,8 @@ public:
     // whole.
     InkMap(int width, int height)
         : fWidth(width), fHeight(height),
-          fInk(static_cast<unsigned char*>(std::calloc(static_cast<size_t>(width) * static_cast<size_t>(height), 1))) {
+          fInk(static_cast<unsigned char*>(
+              std::calloc(std::max<size_t>(static_cast<size_t>(width) * static_cast<size_t>(height), 1), 1))) {
         if (!fInk)
             throw std::bad_alloc();
     }
