@@ -152,7 +152,9 @@ size_t formFeeds(const PclReadResult& read) {
 std::vector<BandBox> solidMarks(const std::vector<std::vector<unsigned char>>& ink, double xOrigin) {
     const size_t height = ink.size();
     const size_t width = height ? ink[0].size() : 0;
-    std::vector<std::vector<unsigned char>> solid(height, std::vector<unsigned char>(width, 0));
+    // One piece, not a row each: a sheet at 600 dpi has thousands of rows.
+    std::vector<unsigned char> solid(height * width, 0);
+    const auto at = [&solid, width](size_t x, size_t y) -> unsigned char& { return solid[y * width + x]; };
     constexpr size_t kRun = 5;
     for (size_t y = 0; y < height; ++y) {
         for (size_t x = 0; x < width;) {
@@ -160,7 +162,7 @@ std::vector<BandBox> solidMarks(const std::vector<std::vector<unsigned char>>& i
             while (end < width && ink[y][end])
                 ++end;
             if (end - x >= kRun)
-                std::fill(solid[y].begin() + static_cast<std::ptrdiff_t>(x), solid[y].begin() + static_cast<std::ptrdiff_t>(end), 1);
+                std::fill(&at(x, y), &at(x, y) + (end - x), 1);
             x = end == x ? x + 1 : end;
         }
     }
@@ -179,7 +181,7 @@ std::vector<BandBox> solidMarks(const std::vector<std::vector<unsigned char>>& i
                 continue;
             if (y - runTop[x] < kRun) {
                 for (size_t row = runTop[x]; row < y; ++row)
-                    solid[row][x] = 0;
+                    at(x, row) = 0;
             }
             runTop[x] = kNoRun;
         }
@@ -188,11 +190,11 @@ std::vector<BandBox> solidMarks(const std::vector<std::vector<unsigned char>>& i
     std::vector<std::pair<size_t, size_t>> stack;
     for (size_t y = 0; y < height; ++y) {
         for (size_t x = 0; x < width; ++x) {
-            if (solid[y][x] != 1)
+            if (at(x, y) != 1)
                 continue;
             size_t left = x, right = x, top = y, bottom = y, count = 0;
             stack.assign(1, {x, y});
-            solid[y][x] = 2;
+            at(x, y) = 2;
             while (!stack.empty()) {
                 const auto [px, py] = stack.back();
                 stack.pop_back();
@@ -202,8 +204,8 @@ std::vector<BandBox> solidMarks(const std::vector<std::vector<unsigned char>>& i
                 top = std::min(top, py);
                 bottom = std::max(bottom, py);
                 const auto visit = [&](size_t nx, size_t ny) {
-                    if (nx < width && ny < height && solid[ny][nx] == 1) {
-                        solid[ny][nx] = 2;
+                    if (nx < width && ny < height && at(nx, ny) == 1) {
+                        at(nx, ny) = 2;
                         stack.push_back({nx, ny});
                     }
                 };

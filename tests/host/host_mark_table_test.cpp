@@ -353,11 +353,10 @@ std::vector<GreyPage> printedMarkSheets(Printer printer, const std::string& job,
 
 /// The sheet's ink within its printable area.
 InkMap printableInkOf(const GreyPage& sheet, const Media& media) {
-    InkMap ink = inkOf(sheet);
-    InkMap kept(ink.width(), ink.height());
-    for (int y = media.top; y < std::min(ink.height(), media.height - media.bottom); ++y)
-        for (int x = media.left; x < std::min(ink.width(), media.width - media.right); ++x)
-            if (ink.at(x, y))
+    InkMap kept(sheet.width, sheet.height);
+    for (int y = media.top; y < std::min(sheet.height, media.height - media.bottom); ++y)
+        for (int x = media.left; x < std::min(sheet.width, media.width - media.right); ++x)
+            if (sheet.at(x, y) < kInk)
                 kept.set(x, y);
     return kept;
 }
@@ -438,12 +437,12 @@ TEST_P(HostMarkTable, PrintsEveryMarkWhereTheEngineDrawsIt) {
                             place.sheetMedia.width - place.sheetMedia.right,
                             place.sheetMedia.height - place.sheetMedia.bottom}};
         for (const Mark& mark : pages[page]) {
-            const std::optional<PlacedInk> ink =
+            std::optional<PlacedInk> ink =
                 placedInk(fileText(files[drawingOf.at(mark.name)]), place.placement, engineSheets[place.sheet], clip);
             ASSERT_TRUE(ink.has_value()) << mark.name;
-            placed.push_back({mark.name, place.sheet, *ink});
+            placed.push_back({mark.name, place.sheet, std::move(*ink)});
             // The sheet must stay blank where the mark ran past its page.
-            if (mark.pastRightEdge > 0 && !ink->pixels.empty())
+            if (mark.pastRightEdge > 0 && !placed.back().ink.pixels.empty())
                 placed.back().ink.right = std::min(
                     place.sheetMedia.width,
                     static_cast<int>(std::ceil(place.placement.left +

@@ -149,9 +149,9 @@ const SheetPrinter kSheetPrinters[] = {
     {kPostScriptPrinter, postScriptTextSheets, 3},
 };
 
-/// The engine's ink of each text line carried onto the sheets where the
-/// layout puts its page on a printer with printable area `area`: the
-/// sheets' ink, and each line's sheet and ink.
+/// The engine's ink of each text line (its drawing's bytes) carried onto
+/// the sheets where the layout puts its page on a printer with printable
+/// area `area`: the sheets' ink, and each line's sheet and ink.
 struct EngineSheets {
     std::vector<InkMap> sheets;
     std::vector<std::pair<size_t, PlacedInk>> lines;
@@ -160,15 +160,16 @@ struct EngineSheets {
 std::optional<EngineSheets> engineSheetsOf(const TextCase& textCase, const std::vector<PageText>& texts,
                                            const std::vector<std::string>& drawings, const PrintableArea& area) {
     const size_t sheetCount = placementOf(textCase.layout, textCase.pages.size() - 1, area).second + 1;
-    EngineSheets engine{
-        std::vector<InkMap>(sheetCount, InkMap(static_cast<int>(kPaperWidth), static_cast<int>(kPaperHeight))), {}};
+    EngineSheets engine;
+    for (size_t sheet = 0; sheet < sheetCount; ++sheet)
+        engine.sheets.emplace_back(static_cast<int>(kPaperWidth), static_cast<int>(kPaperHeight));
     for (size_t i = 0; i < texts.size(); ++i) {
         const auto [placement, sheet] = placementOf(textCase.layout, texts[i].page, area);
-        const std::optional<PlacedInk> ink =
-            placedInk(fileText(drawings[i]), placement, engine.sheets[sheet], InkClip{pageBox(area), {}});
+        std::optional<PlacedInk> ink =
+            placedInk(drawings[i], placement, engine.sheets[sheet], InkClip{pageBox(area), {}});
         if (!ink)
             return std::nullopt;
-        engine.lines.emplace_back(sheet, *ink);
+        engine.lines.emplace_back(sheet, std::move(*ink));
     }
     return engine;
 }
@@ -202,15 +203,12 @@ bool placesForms(const TextCase& textCase) {
 /// sheet outside every page's place.
 void expectNoInkBeyondThePages(const TextCase& textCase, const EngineSheets& engine,
                                const std::vector<InkMap>& printed, const PrintableArea& area, int reach) {
-    std::vector<InkMap> outside(printed.begin(), printed.end());
+    std::vector<std::vector<InkBox>> places(printed.size());
     for (size_t page = 0; page < textCase.pages.size(); ++page) {
         const auto [box, sheet] = pageBoxOf(textCase.layout, page, area);
         PlacedInk whole{{}, box.left, box.top, box.right, box.bottom};
         // A glyph's edge may lie within reach of the page's.
-        for (int y = box.top - reach; y < box.bottom + reach; ++y) {
-            for (int x = box.left - reach; x < box.right + reach; ++x)
-                outside[sheet].clear(x, y);
-        }
+        places[sheet].push_back(InkBox{box.left - reach, box.top - reach, box.right + reach, box.bottom + reach});
         whole.pixels.emplace_back(box.left, box.top);
         if (placesForms(textCase))
             continue;
@@ -220,8 +218,17 @@ void expectNoInkBeyondThePages(const TextCase& textCase, const EngineSheets& eng
             << agreement.printedTop << ")-(" << agreement.printedRight << "," << agreement.printedBottom
             << ") about its place (" << box.left << "," << box.top << ")-(" << box.right << "," << box.bottom << ")";
     }
-    for (size_t sheet = 0; sheet < outside.size(); ++sheet) {
-        EXPECT_EQ(outside[sheet].inkCount(), 0u) << "ink on sheet " << sheet + 1 << " outside every page";
+    for (size_t sheet = 0; sheet < printed.size(); ++sheet) {
+        size_t outside = 0;
+        for (int y = 0; y < printed[sheet].height(); ++y) {
+            printed[sheet].forEachInk(y, 0, printed[sheet].width(), [&](int x) {
+                outside += std::none_of(places[sheet].begin(), places[sheet].end(),
+                                        [x, y](const InkBox& place) { return place.holds(x, y); })
+                               ? 1
+                               : 0;
+            });
+        }
+        EXPECT_EQ(outside, 0u) << "ink on sheet " << sheet + 1 << " outside every page";
     }
 }
 
@@ -233,7 +240,9 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
     for (const PageText& text : texts)
         lineTexts.push_back(text.line);
     std::string engineFault;
-    const std::vector<std::string> drawings = engineDrawings(fRoot.path(), lineTexts, kDpi, engineFault);
+    std::vector<std::string> drawings;
+    for (const std::string& file : engineDrawings(fRoot.path(), lineTexts, kDpi, engineFault))
+        drawings.push_back(fileText(file));
     EXPECT_EQ(engineFault, "");
     ASSERT_EQ(drawings.size(), texts.size());
 

@@ -60,31 +60,19 @@ std::string playFaults(const std::string& errors) {
     return faults;
 }
 
-bool InkMap::Sums::anyNear(int x, int y, int reach) const {
-    const int x0 = std::max(x - reach - left, 0), x1 = std::min(x + reach + 1 - left, width);
-    const int y0 = std::max(y - reach - top, 0), y1 = std::min(y + reach + 1 - top, height);
-    if (x0 >= x1 || y0 >= y1)
-        return false;
-    return cell(x1, y1) + cell(x0, y0) - cell(x0, y1) - cell(x1, y0) > 0;
-}
-
-InkMap::Sums InkMap::sumsOver(int left, int top, int right, int bottom) const {
-    Sums sums{left, top, right - left, bottom - top, {}};
-    const auto stride = static_cast<size_t>(sums.width) + 1;
-    sums.table = std::make_unique_for_overwrite<uint32_t[]>(stride * (static_cast<size_t>(sums.height) + 1));
-    std::fill_n(sums.table.get(), stride, 0);
-    for (int y = 0; y < sums.height; ++y) {
-        const unsigned char* ink = fInk.data() + index(left, top + y);
-        const uint32_t* above = &sums.table[static_cast<size_t>(y) * stride];
-        uint32_t* slot = &sums.table[static_cast<size_t>(y + 1) * stride];
-        slot[0] = 0;
-        uint32_t row = 0;
-        for (int x = 0; x < sums.width; ++x) {
-            row += ink[x];
-            slot[x + 1] = above[x + 1] + row;
-        }
+// Most pixels asked about have ink of their own, or beside them: the look
+// stops at the first ink it meets.
+bool InkMap::anyNear(int x, int y, int reach, const InkBox& window) const {
+    const int x0 = std::max({x - reach, window.left, 0}), x1 = std::min({x + reach + 1, window.right, fWidth});
+    const int y0 = std::max({y - reach, window.top, 0}), y1 = std::min({y + reach + 1, window.bottom, fHeight});
+    if (x >= x0 && x < x1 && y >= y0 && y < y1 && at(x, y))
+        return true;
+    for (int row = y0; row < y1; ++row) {
+        const unsigned char* ink = fInk.get() + index(0, row);
+        if (std::any_of(ink + x0, ink + x1, [](unsigned char pixel) { return pixel != 0; }))
+            return true;
     }
-    return sums;
+    return false;
 }
 
 InkMap inkOf(const GreyPage& page, int band) {
@@ -170,6 +158,10 @@ InkBox pageBox(const PrintableArea& area) {
 }
 
 PlacedInk inkWithin(const PlacedInk& ink, const InkBox& box) {
+    // Most lines lie wholly within the box: kept whole, with their own
+    // rectangle.
+    if (!ink.pixels.empty() && box.holds(ink.left, ink.top) && ink.right <= box.right && ink.bottom <= box.bottom)
+        return ink;
     PlacedInk kept{{}, box.right, box.bottom, box.left, box.top};
     for (const auto& [x, y] : ink.pixels) {
         if (!box.holds(x, y))
@@ -189,24 +181,21 @@ Agreement agreementOf(const PlacedInk& line, const InkMap& engineSheet, const In
     const int left = std::max(line.left - margin, 0), top = std::max(line.top - margin, 0);
     const int right = std::min(line.right + margin, printed.width());
     const int bottom = std::min(line.bottom + margin, printed.height());
-    const InkMap::Sums printedSums = printed.sumsOver(left, top, right, bottom);
-    const InkMap::Sums engineSums = engineSheet.sumsOver(left, top, right, bottom);
+    const InkBox window{left, top, right, bottom};
     size_t reached = 0;
     for (const auto& [x, y] : line.pixels)
-        reached += printedSums.anyNear(x, y, reach) ? 1 : 0;
+        reached += printed.anyNear(x, y, reach, window) ? 1 : 0;
     size_t drawn = 0;
     agreement.printedLeft = right, agreement.printedTop = bottom;
     for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            if (!printed.at(x, y))
-                continue;
+        printed.forEachInk(y, left, right, [&](int x) {
             ++agreement.printedInk;
             agreement.printedLeft = std::min(agreement.printedLeft, x);
             agreement.printedTop = std::min(agreement.printedTop, y);
             agreement.printedRight = std::max(agreement.printedRight, x + 1);
             agreement.printedBottom = std::max(agreement.printedBottom, y + 1);
-            drawn += engineSums.anyNear(x, y, reach) ? 1 : 0;
-        }
+            drawn += engineSheet.anyNear(x, y, reach, window) ? 1 : 0;
+        });
     }
     agreement.engineInkPrinted = static_cast<double>(reached) / static_cast<double>(agreement.engineInk);
     agreement.printedInkDrawn =

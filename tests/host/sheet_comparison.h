@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,52 +73,66 @@ std::vector<GreyPage> printedSheets(const std::string& printer, const std::strin
 /// a form's answer.
 std::string playFaults(const std::string& errors);
 
-/// Ink on a sheet as one byte a pixel, with counts over any rectangle.
+/// A rectangle of pixels, right and bottom excluded.
+struct InkBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool holds(int x, int y) const { return x >= left && y >= top && x < right && y < bottom; }
+};
+
+/// Ink on a sheet as one byte a pixel.
 class InkMap {
 public:
+    // Zeroed by the allocator, which takes a sheet's 33 MB at 600 dpi as
+    // fresh pages from the system: a mostly blank map is never written
+    // whole.
     InkMap(int width, int height)
-        : fWidth(width), fHeight(height), fInk(static_cast<size_t>(width) * static_cast<size_t>(height)) {}
+        : fWidth(width), fHeight(height),
+          fInk(static_cast<unsigned char*>(
+              std::calloc(std::max<size_t>(static_cast<size_t>(width) * static_cast<size_t>(height), 1), 1))) {
+        if (!fInk)
+            throw std::bad_alloc();
+    }
+    InkMap(const InkMap& other) : InkMap(other.fWidth, other.fHeight) {
+        std::memcpy(fInk.get(), other.fInk.get(), static_cast<size_t>(fWidth) * static_cast<size_t>(fHeight));
+    }
+    InkMap(InkMap&&) = default;
+    InkMap& operator=(InkMap&&) = default;
 
     int width() const { return fWidth; }
     int height() const { return fHeight; }
     bool at(int x, int y) const { return fInk[index(x, y)] != 0; }
+    /// The ink pixels of row `y` from `left` up to `right`, in order, each
+    /// handed to `take` as its x.
+    template <class Take>
+    void forEachInk(int y, int left, int right, Take&& take) const {
+        const unsigned char* row = fInk.get() + index(0, y);
+        for (const void* ink = std::memchr(row + left, 1, static_cast<size_t>(std::max(right - left, 0))); ink;) {
+            const int x = static_cast<int>(static_cast<const unsigned char*>(ink) - row);
+            take(x);
+            ink = std::memchr(row + x + 1, 1, static_cast<size_t>(right - x - 1));
+        }
+    }
     void set(int x, int y) {
         if (x >= 0 && y >= 0 && x < fWidth && y < fHeight)
             fInk[index(x, y)] = 1;
     }
-    void clear(int x, int y) {
-        if (x >= 0 && y >= 0 && x < fWidth && y < fHeight)
-            fInk[index(x, y)] = 0;
-    }
 
-    /// The ink of a window of the map, counted above and left of each
-    /// corner, so that any square's ink is four look-ups.
-    struct Sums {
-        int left = 0, top = 0, width = 0, height = 0;
-        // (width + 1) x (height + 1), made without zeroing: a window as
-        // large as a sheet at 600 dpi is over 100 MB.
-        std::unique_ptr<uint32_t[]> table;
-
-        /// Whether any ink of the window lies within `reach` of (x, y),
-        /// either way.
-        bool anyNear(int x, int y, int reach) const;
-        uint32_t cell(int x, int y) const {
-            return table[static_cast<size_t>(y) * static_cast<size_t>(width + 1) + static_cast<size_t>(x)];
-        }
-    };
-
-    Sums sumsOver(int left, int top, int right, int bottom) const;
-    /// The pixels of ink on the whole map.
-    size_t inkCount() const { return static_cast<size_t>(std::count(fInk.begin(), fInk.end(), 1)); }
+    /// Whether any ink of the map within `window` (which holds (x, y))
+    /// lies within `reach` of (x, y), either way.
+    bool anyNear(int x, int y, int reach, const InkBox& window) const;
 
 private:
+    struct Release {
+        void operator()(unsigned char* ink) const { std::free(ink); }
+    };
+
     size_t index(int x, int y) const {
         return static_cast<size_t>(y) * static_cast<size_t>(fWidth) + static_cast<size_t>(x);
     }
 
     int fWidth;
     int fHeight;
-    std::vector<unsigned char> fInk;
+    std::unique_ptr<unsigned char[], Release> fInk;
 };
 
 /// The ink of a sheet, but for what lies within `band` pixels of its
@@ -128,12 +144,6 @@ InkMap inkOf(const GreyPage& page, int band = 0);
 struct PlacedInk {
     std::vector<std::pair<int, int>> pixels;
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
-};
-
-/// A rectangle of pixels, right and bottom excluded.
-struct InkBox {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool holds(int x, int y) const { return x >= left && y >= top && x < right && y < bottom; }
 };
 
 /// The printable area `area` on its sheet, counted from the paper's corner.
