@@ -8,6 +8,8 @@
 #include "framework/core/embedded_children.h"
 #include "pipeline/peripheral.h"
 
+#include <cstdint>
+
 class GPeripheralComposite : public MEmbeddedChildren<GPeripheral> {
     PD_PERSISTENT_CLASS(GPeripheralComposite, GPeripheral, 770)
 
@@ -68,11 +70,28 @@ private:
     template <class Replace>
     int replaceChild(const MPersistent* replacement, Replace replaceIn);
     GCommand* startDocument(GCommand* command);
+    /// The positions among the first 64 document stages that a command of
+    /// `kind` passes without entering, as far as the stages answer from the
+    /// kind alone; kept for the last kind asked.
+    std::uint64_t stagesPassedBy(RWClassID kind, bool composite) {
+        if (composite)
+            return 0;
+        if (fPassedStages.known && fPassedStages.kind == kind)
+            return fPassedStages.positions;
+        return learnStagesPassedBy(kind);
+    }
+    std::uint64_t learnStagesPassedBy(RWClassID kind);
 
     GCountedRef fOwnWorking;
     GCountedRef fOwnInitial;
     GCountedRef fOwnConfiguration;
     MPersistentComposite fDocumentStages;  // never handed to a holder
+    // The last answer of stagesPassedBy, for the document stages as they are.
+    struct PassedStages {
+        bool known = false;
+        RWClassID kind = 0;
+        std::uint64_t positions = 0;
+    } fPassedStages;
 };
 
 template <class Visit>
