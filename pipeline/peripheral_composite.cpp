@@ -85,7 +85,7 @@ GPeripheralComposite& GPeripheralComposite::operator=(const GPeripheralComposite
     releaseChildren();
     fChildren = other.fChildren;
     fDocumentStages = other.fDocumentStages;
-    fPassedStages = {};
+    fKnownStages = {};
     return *this;
 }
 
@@ -141,7 +141,7 @@ void GPeripheralComposite::restoreGuts(RWvistream& in) {
         fChildren = *children;
         forEachChild([this](GPeripheral* child) { child->attachParent(this); });
         fDocumentStages.clear();
-        fPassedStages = {};
+        fKnownStages = {};
         fOwnWorking = std::move(working);
         fOwnInitial = std::move(initial);
         fOwnConfiguration = std::move(configuration);
@@ -260,7 +260,7 @@ void GPeripheralComposite::clear() {
     releaseChildren();
     fChildren.clear();
     fDocumentStages.clear();
-    fPassedStages = {};
+    fKnownStages = {};
     configurationChanged(this);
 }
 
@@ -281,12 +281,13 @@ GCommand* GPeripheralComposite::process(GCommand* command) {
     // is not entered at all, and one that tells so from the kind alone is
     // asked once per kind.
     const GCountedPtrVector& stages = fDocumentStages.children();
-    std::uint64_t passed = stagesPassedBy(carried.kind, carried.composite);
+    StagesByKind known = stagesFor(carried.kind, carried.composite);
     for (DWORD i = 0; i < stages.entries(); ++i) {
-        if (i < 64 && (passed >> i & 1))
+        const bool enters = i < 64 && (known.entered >> i & 1);
+        if (i < 64 && (known.passed >> i & 1))
             continue;
         auto* stage = static_cast<GPeripheral*>(stages[i].get());
-        if (!stage->isActive() || !stage->receives(carried.kind, carried.composite))
+        if (!stage->isActive() || !(enters || stage->receives(carried.kind, carried.composite)))
             continue;
         GCommand* answer = stage->processOrKeep(command);
         const bool changed = answer != command;
@@ -305,28 +306,28 @@ GCommand* GPeripheralComposite::process(GCommand* command) {
         if (endsThePass(carried.kind))
             break;
         if (changed)
-            passed = stagesPassedBy(carried.kind, carried.composite);
+            known = stagesFor(carried.kind, carried.composite);
     }
     if (command != entered)
         command->release();  // the caller's, as a stage's answer is
     if (endsDocument) {
         fDocumentStages.clear();
-        fPassedStages = {};
+        fKnownStages = {};
         detachAddOns();
     }
     return command;
 }
 
-std::uint64_t GPeripheralComposite::learnStagesPassedBy(RWClassID kind) {
+GPeripheralComposite::StagesByKind GPeripheralComposite::learnStagesFor(RWClassID kind) {
     const GCountedPtrVector& stages = fDocumentStages.children();
-    std::uint64_t positions = 0;
+    StagesByKind known;
     for (DWORD i = 0; i < stages.entries() && i < 64; ++i) {
         const auto* stage = static_cast<const GPeripheral*>(stages[i].get());
-        if (stage->transformsByKindAlone() && !stage->transforms(kind))
-            positions |= std::uint64_t{1} << i;
+        if (stage->transformsByKindAlone())
+            (stage->transforms(kind) ? known.entered : known.passed) |= std::uint64_t{1} << i;
     }
-    fPassedStages = {true, kind, positions};
-    return positions;
+    fKnownStages = {true, kind, known};
+    return known;
 }
 
 // Every active child sees the document start, even after an earlier one
@@ -335,7 +336,7 @@ std::uint64_t GPeripheralComposite::learnStagesPassedBy(RWClassID kind) {
 // error is answered; later ones, nobody else holds, go.
 GCommand* GPeripheralComposite::startDocument(GCommand* command) {
     fDocumentStages.clear();
-    fPassedStages = {};
+    fKnownStages = {};
     attachAddOns();
     GCommand* failure = nullptr;
     forEachChild([&](GPeripheral* child) {
