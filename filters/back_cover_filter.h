@@ -29,6 +29,7 @@ public:
     bool equalContents(const MPersistent* other) const override;
     GCommand* transform(GCommand* command) override;
     bool transforms(RWClassID kind) const override;
+    bool transformsByKindAlone() const override { return true; }
     void setAttribute(GAttribute*) override {}
     void applyAttributes(DWORD) override {}
     DWORD featureFlags() const override { return 0; }

@@ -52,6 +52,7 @@ public:
 
     GCommand* transform(GCommand* command) override;
     bool transforms(RWClassID kind) const override;
+    bool transformsByKindAlone() const override { return true; }
 };
 
 class GAAFilter2 : public GExtensionDataFilter {
@@ -70,6 +71,7 @@ public:
     GCommand* process(GCommand* command) override;
     GCommand* transform(GCommand* command) override;
     bool transforms(RWClassID kind) const override;
+    bool transformsByKindAlone() const override { return true; }
 
 private:
     GCommand* rewriteSpooledPage(GCommand* page);

@@ -94,6 +94,10 @@ public:
     /// a stage that answers false must leave such a command, its bundle and
     /// its own state as they were. Every kind unless the stage says less.
     virtual bool transforms(RWClassID) const { return true; }
+    /// Whether `transforms` rests on the kind and on settings fixed for a
+    /// document only, never on what the stage holds: a chain may then ask
+    /// once per kind and document instead of once per command.
+    virtual bool transformsByKindAlone() const { return false; }
 
     WORD handleDocumentStart(GDocumentStart*) override;
     WORD handleDocumentEnd(GDocumentEnd*) override;

@@ -85,6 +85,7 @@ GPeripheralComposite& GPeripheralComposite::operator=(const GPeripheralComposite
     releaseChildren();
     fChildren = other.fChildren;
     fDocumentStages = other.fDocumentStages;
+    fKnownStages = {};
     return *this;
 }
 
@@ -140,6 +141,7 @@ void GPeripheralComposite::restoreGuts(RWvistream& in) {
         fChildren = *children;
         forEachChild([this](GPeripheral* child) { child->attachParent(this); });
         fDocumentStages.clear();
+        fKnownStages = {};
         fOwnWorking = std::move(working);
         fOwnInitial = std::move(initial);
         fOwnConfiguration = std::move(configuration);
@@ -258,6 +260,7 @@ void GPeripheralComposite::clear() {
     releaseChildren();
     fChildren.clear();
     fDocumentStages.clear();
+    fKnownStages = {};
     configurationChanged(this);
 }
 
@@ -275,18 +278,24 @@ GCommand* GPeripheralComposite::process(GCommand* command) {
     GCommand* const entered = command;
     // Walked by position, as an iterator would, without making one for
     // every drawing call; a stage that has nothing to do with the command
-    // is not entered at all.
+    // is not entered at all, and one that tells so from the kind alone is
+    // asked once per kind.
     const GCountedPtrVector& stages = fDocumentStages.children();
+    StagesByKind known = stagesFor(carried.kind, carried.composite);
     for (DWORD i = 0; i < stages.entries(); ++i) {
+        const bool enters = i < 64 && (known.entered >> i & 1);
+        if (i < 64 && (known.passed >> i & 1))
+            continue;
         auto* stage = static_cast<GPeripheral*>(stages[i].get());
-        if (!stage->isActive() || !stage->receives(carried.kind, carried.composite))
+        if (!stage->isActive() || !(enters || stage->receives(carried.kind, carried.composite)))
             continue;
         GCommand* answer = stage->processOrKeep(command);
+        const bool changed = answer != command;
         // What a stage answers in place of the entered command (a replay of
         // spooled pages in place of the end) is held through the pass, and
         // freed once a later stage answers something else, an error among
         // it: a replay nobody frees would keep its page files for ever.
-        if (answer != command) {
+        if (changed) {
             if (answer != entered)
                 answer->take();
             if (command != entered)
@@ -296,14 +305,29 @@ GCommand* GPeripheralComposite::process(GCommand* command) {
         command = answer;
         if (endsThePass(carried.kind))
             break;
+        if (changed)
+            known = stagesFor(carried.kind, carried.composite);
     }
     if (command != entered)
         command->release();  // the caller's, as a stage's answer is
     if (endsDocument) {
         fDocumentStages.clear();
+        fKnownStages = {};
         detachAddOns();
     }
     return command;
+}
+
+GPeripheralComposite::StagesByKind GPeripheralComposite::learnStagesFor(RWClassID kind) {
+    const GCountedPtrVector& stages = fDocumentStages.children();
+    StagesByKind known;
+    for (DWORD i = 0; i < stages.entries() && i < 64; ++i) {
+        const auto* stage = static_cast<const GPeripheral*>(stages[i].get());
+        if (stage->transformsByKindAlone())
+            (stage->transforms(kind) ? known.entered : known.passed) |= std::uint64_t{1} << i;
+    }
+    fKnownStages = {true, kind, known};
+    return known;
 }
 
 // Every active child sees the document start, even after an earlier one
@@ -312,6 +336,7 @@ GCommand* GPeripheralComposite::process(GCommand* command) {
 // error is answered; later ones, nobody else holds, go.
 GCommand* GPeripheralComposite::startDocument(GCommand* command) {
     fDocumentStages.clear();
+    fKnownStages = {};
     attachAddOns();
     GCommand* failure = nullptr;
     forEachChild([&](GPeripheral* child) {

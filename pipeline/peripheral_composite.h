@@ -8,6 +8,8 @@
 #include "framework/core/embedded_children.h"
 #include "pipeline/peripheral.h"
 
+#include <cstdint>
+
 class GPeripheralComposite : public MEmbeddedChildren<GPeripheral> {
     PD_PERSISTENT_CLASS(GPeripheralComposite, GPeripheral, 770)
 
@@ -68,11 +70,33 @@ private:
     template <class Replace>
     int replaceChild(const MPersistent* replacement, Replace replaceIn);
     GCommand* startDocument(GCommand* command);
+    /// Among the first 64 document stages, the positions a command of
+    /// `kind` passes without entering, and those it enters whatever their
+    /// state, as far as the stages answer from the kind alone; a composite
+    /// enters every stage. Kept for the last kind asked.
+    struct StagesByKind {
+        std::uint64_t passed = 0;
+        std::uint64_t entered = 0;
+    };
+    StagesByKind stagesFor(RWClassID kind, bool composite) {
+        if (composite)
+            return {0, ~std::uint64_t{0}};
+        if (fKnownStages.known && fKnownStages.kind == kind)
+            return fKnownStages.stages;
+        return learnStagesFor(kind);
+    }
+    StagesByKind learnStagesFor(RWClassID kind);
 
     GCountedRef fOwnWorking;
     GCountedRef fOwnInitial;
     GCountedRef fOwnConfiguration;
     MPersistentComposite fDocumentStages;  // never handed to a holder
+    // The last answer of stagesFor, for the document stages as they are.
+    struct {
+        bool known = false;
+        RWClassID kind = 0;
+        StagesByKind stages;
+    } fKnownStages;
 };
 
 template <class Visit>

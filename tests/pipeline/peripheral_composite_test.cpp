@@ -100,6 +100,58 @@ TEST(PeripheralComposite, AStageSeesOnlyTheKindsItTransformsAlsoInsideAComposite
                         "b:drawing 0", "b:page end"}));
 }
 
+/// A stage whose answer rests on what it holds: open or shut from outside.
+class HeldStateStage : public RecordingStage {
+public:
+    using RecordingStage::RecordingStage;
+    bool transforms(RWClassID kind) const override { return fOpen || kind == GDocumentStart::kClassNumber; }
+    bool fOpen = false;
+};
+
+// A stage answering from the kind alone is asked once per kind and
+// document; one answering from what it holds is asked for every command.
+TEST(PeripheralComposite, OnlyAStageAnsweringFromTheKindAloneIsAskedOncePerKind) {
+    class CountedPageStartStage : public PageStartStage {
+    public:
+        using PageStartStage::PageStartStage;
+        bool transforms(RWClassID kind) const override {
+            ++fAsked;
+            return PageStartStage::transforms(kind);
+        }
+        bool transformsByKindAlone() const override { return true; }
+        mutable int fAsked = 0;
+    };
+    Log log;
+    GPeripheralComposite composite(1);
+    auto* counted = new CountedPageStartStage(1, &log);
+    counted->setName("a");
+    auto* held = new HeldStateStage(2, &log);
+    held->setName("b");
+    composite.add(counted);
+    composite.add(held);
+    for (int document = 0; document < 2; ++document) {
+        GDocumentStart start(0);
+        send(composite, &start);
+        counted->fAsked = 0;
+        held->fOpen = false;
+        TestDrawing first(nullptr);
+        send(composite, &first);
+        held->fOpen = true;
+        TestDrawing second(nullptr);
+        send(composite, &second);
+        GPageStart page(0);
+        send(composite, &page);
+        EXPECT_EQ(counted->fAsked, 2);
+        GDocumentEnd end(0);
+        held->fOpen = false;
+        send(composite, &end);
+    }
+    const Log once{"a:document start", "b:document start", "b:drawing 0", "a:page start", "b:page start"};
+    Log twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(log, twice);
+}
+
 // A stage that joins the document has seen its start: the start itself
 // goes on to every active child after one turned it into an error.
 TEST(PeripheralComposite, EveryActiveChildSeesTheStartEvenAfterOneFailsIt) {
