@@ -22,8 +22,11 @@ phase "the README's build"
 "$root/scripts/check_kernel_float.sh" "$root/build/modules/pdgr6/pdgr6.so"
 
 # Tests want line numbers and quick builds more than speed of the code: the
-# test programs' own sources are not optimised at all.
-flags=(-DPD_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DPD_TEST_PROGRAM_OPTIONS=-O0)
+# test programs' own sources are not optimised at all, and carry no line
+# tables (a fifth of their compile): a failed expectation names its own file
+# and line, a sanitizer's report names their functions and the libraries'
+# lines.
+flags=(-DPD_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DPD_TEST_PROGRAM_OPTIONS=-O0;-g0")
 
 # The table of shipped jobs and layouts plays every job on the three
 # printers in four renderings, and the band tests render scaled pages of
