@@ -23,7 +23,10 @@
 #include "pipeline/render_device.h"
 #include "raster/palette_table.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <initializer_list>
 #include <span>
 #include <memory>
 #include <optional>
@@ -277,9 +280,29 @@ public:
 
     /// Expands `text` with parameters A, B, ... set to `values`.
     void send(const char* text, std::initializer_list<LONG> values = {});
-    /// Sends `head`, `value` as "%fA%A0" prints it and `tail`: the form of
-    /// most GL/2 commands, without the engine.
-    void sendNumbered(std::string_view head, LONG value, std::string_view tail = {});
+    /// A number of a GL/2 command and the text before it.
+    struct NumberedText {
+        std::string_view text;
+        LONG value;
+    };
+    /// Sends each piece's text and its number as "%fA%A0" prints it, then
+    /// `tail`: the form of most GL/2 commands, without the engine. A figure
+    /// sends one or two of them, so the common case, a buffer with room and
+    /// numbers single precision holds exactly, is kept in its callers, where
+    /// the texts are constants, and goes straight into the buffer.
+    __attribute__((always_inline)) void sendNumbered(std::initializer_list<NumberedText> pieces,
+                                                     std::string_view tail = {}) {
+        const size_t most = numberedLength(pieces, tail);
+        if (most == 0 || !fBuffer || !pclBufferHasRoom(fBuffer, static_cast<LONG>(most))) {
+            sendNumberedSlowly(pieces, tail);
+            return;
+        }
+        char* start = reinterpret_cast<char*>(fBuffer->writePosition);
+        pclBufferCommit(fBuffer, static_cast<LONG>(printNumbered(start, pieces, tail) - start));
+    }
+    __attribute__((always_inline)) void sendNumbered(std::string_view head, LONG value, std::string_view tail = {}) {
+        sendNumbered({{head, value}}, tail);
+    }
     bool hasCapability(int bit) const { return (fCapabilities >> bit) & 1; }
     int inGl2() const { return fInGl2; }
     SHORT xResolution() const { return fXResolution; }
@@ -446,6 +469,33 @@ private:
     void expandResidentTemplate(const GDeviceFontDescription& description, const std::string& text);
     LONG heightParameter(const GFont& font, SHORT height) const;
     bool recordSelection(const std::string& selection, LONG id, real height, WORD symbolSet, SHORT vertical);
+    /// The most characters `pieces` and `tail` take, numbers printed; 0 when
+    /// a number is one single precision would round.
+    __attribute__((always_inline)) static size_t numberedLength(std::initializer_list<NumberedText> pieces,
+                                                                std::string_view tail) {
+        constexpr LONG kExactInFloat = LONG{1} << 24;
+        size_t most = tail.size();
+        for (const NumberedText& piece : pieces) {
+            if (piece.value < -kExactInFloat || piece.value > kExactInFloat)
+                return 0;
+            most += piece.text.size() + kLongestNumber;
+        }
+        return most;
+    }
+    /// Prints `pieces` and `tail` at `at`; answers the end.
+    __attribute__((always_inline)) static char* printNumbered(char* at, std::initializer_list<NumberedText> pieces,
+                                                              std::string_view tail) {
+        for (const NumberedText& piece : pieces) {
+            at = std::copy(piece.text.begin(), piece.text.end(), at);
+            at = std::to_chars(at, at + kLongestNumber, piece.value).ptr;
+        }
+        return std::copy(tail.begin(), tail.end(), at);
+    }
+    /// The characters of the longest number `sendNumbered` prints.
+    static constexpr size_t kLongestNumber = 11;
+    /// `sendNumbered` near the buffer's end, on a failed buffer or with a
+    /// number single precision would round, which goes through the engine.
+    void sendNumberedSlowly(std::initializer_list<NumberedText> pieces, std::string_view tail);
     void sendRaw(std::string_view bytes) {
         putBytes(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<LONG>(bytes.size()));
     }

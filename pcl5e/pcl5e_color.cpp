@@ -124,13 +124,14 @@ void GPcl5e::sendScreen(LONG type, LONG value) {
     fScreenValueSent = value;
 }
 
-// The fill type with its value; the same fill again costs nothing.
+// The fill type with its value, in one piece; the same fill again costs
+// nothing.
 void GPcl5e::sendGl2Fill(WORD type, LONG value) {
     if (type == fFillTypeSent && value == fFillValueSent)
         return;
-    fFillTypeSent = 0;
-    selectFillType(type);
-    sendNumbered(",", value, "CF2");
+    enterGl2Mode(0);
+    sendNumbered({{"FT", type}, {",", value}}, "CF2");
+    fFillTypeSent = type;
     fFillValueSent = value;
 }
 
