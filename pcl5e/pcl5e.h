@@ -317,10 +317,21 @@ public:
     /// "PM1" when polygon mode is open.
     void closeSubpolygon();
     /// Where a figure starts: the sub-polygon closed and a dashed line
-    /// type's pattern begun afresh.
-    void startFigure();
+    /// type's pattern begun afresh. Mostly a solid line outside polygon
+    /// mode, with nothing to do, which is told here without a call.
+    __attribute__((always_inline)) void startFigure() {
+        if (fDashed || (fPolygonState & kPolygonOpen))
+            startDashedOrInPolygon();
+    }
+    void startDashedOrInPolygon();
     void beginPolygon(bool request);
-    void selectFill(LONG kind, LONG target);
+    /// The fill of `kind` for `target` and its pattern transparency. Every
+    /// figure selects one, nearly always the fill the printer holds, so it
+    /// is kept in its callers.
+    __attribute__((always_inline)) void selectFill(LONG kind, LONG target) {
+        applyFill(kind, target, false);
+        setPatternTransparency(kind == 0 || kind == 2 ? 0 : fPatternTransparency);
+    }
     void fillAndStroke();
     void endPolygon(BYTE savedState);
     void setPenWidth(LONG width);
@@ -575,7 +586,10 @@ private:
     std::unique_ptr<GPclPatternTable> fPatternTable;
 
     // vectors
+    // kPolygonRequested and kPolygonOpen.
     BYTE fPolygonState = 0;
+    static constexpr DWORD kPolygonRequested = 1;
+    static constexpr DWORD kPolygonOpen = 2;
     GArcPoint fPenPosition;
     LONG fPenWidthSent = -1;
     // The expanded pen width commands of recent widths, by width modulo

@@ -140,7 +140,7 @@ WORD GPcl5e::setPenColor(GColorPaint* paint) {
     if (GColor* color = paint ? paint->color() : nullptr) {
         GRGBTriple triple = rgbTripleOf(color);
         if (colorMode() == 2) {
-            const WORD id = isBlackOrWhite(triple) ? 0 : fPatternTable->defineGreyPattern(color->toRGBColor());
+            const WORD id = isBlackOrWhite(triple) ? 0 : fPatternTable->defineGreyPattern(triple);
             enterGl2Mode(0);
             sendScreen(id ? 22 : 1, id ? LONG{id} : isWhite(triple) ? 0 : 100);
         } else {
@@ -262,8 +262,7 @@ void GPcl5e::anchorFill(bool atPageCorner) {
 // Monochrome: black and white are shadings, every other grey a downloaded
 // pattern; without a usable dither matrix a grey fills solid black.
 void GPcl5e::sendMonochromeFill(const GRGBTriple& color) {
-    const WORD pattern = isBlackOrWhite(color) ? 0 : fPatternTable->defineGreyPattern(
-                                                         GRGBColor(color.fRed, color.fGreen, color.fBlue, 255));
+    const WORD pattern = isBlackOrWhite(color) ? 0 : fPatternTable->defineGreyPattern(color);
     const LONG shade = shadeOf(color);
     if (!fInGl2) {
         if (!fFillSentPcl) {
