@@ -329,7 +329,8 @@ public:
     /// figure selects one, nearly always the fill the printer holds, so it
     /// is kept in its callers.
     __attribute__((always_inline)) void selectFill(LONG kind, LONG target) {
-        applyFill(kind, target, false);
+        if (!holdsMonochromeFill(kind))
+            applyFill(kind, target, false);
         setPatternTransparency(kind == 0 || kind == 2 ? 0 : fPatternTransparency);
     }
     void fillAndStroke();
@@ -546,8 +547,27 @@ private:
     void sendPendingGl2(DWORD mask);
     void changeToGl2Mode(DWORD mask);
     /// Whether the printer holds the fill of `kind` a figure asks for, which
-    /// then counts as sent.
-    bool holdsMonochromeFill(LONG kind);
+    /// then counts as sent. A monochrome printer in GL/2 that holds the
+    /// black or white fill a figure asks for, as it does for most strokes of
+    /// a page, is sent nothing. Asked before every figure, so it is kept in
+    /// its callers.
+    __attribute__((always_inline)) bool holdsMonochromeFill(LONG kind) {
+        if (kind != 0 || colorMode() != 2 || !fInGl2 || fPatternIgnored)
+            return false;
+        const GRGBTriple color = fKeptBrush.value_or(fLastBrush.color);
+        if (!isBlackOrWhite(color))
+            return false;
+        if (!fFillSentGl2 && (fFillTypeSent != kSolidFillType || fFillValueSent != shadeOf(color)))
+            return false;
+        fFillSentGl2 = 1;
+        return true;
+    }
+    static bool isBlack(const GRGBTriple& c) { return c.fRed == 0 && c.fGreen == 0 && c.fBlue == 0; }
+    static bool isWhite(const GRGBTriple& c) { return c.fRed == 255 && c.fGreen == 255 && c.fBlue == 255; }
+    static bool isBlackOrWhite(const GRGBTriple& c) { return isBlack(c) || isWhite(c); }
+    /// The GL/2 shading a black or white fill takes, in per cent.
+    static LONG shadeOf(const GRGBTriple& c) { return isWhite(c) ? 0 : 100; }
+    static constexpr WORD kSolidFillType = 10;
     /// Sends `value` as the pattern transparency, the held one being the
     /// other.
     void changePatternTransparency(LONG value);

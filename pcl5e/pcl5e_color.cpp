@@ -29,25 +29,6 @@ constexpr int kPcl5eColorCapabilityLogicalOperation = 2;
 
 constexpr RWClassID kHuewiseClass = 792;
 
-bool isBlack(const GRGBTriple& c) {
-    return c.fRed == 0 && c.fGreen == 0 && c.fBlue == 0;
-}
-
-bool isWhite(const GRGBTriple& c) {
-    return c.fRed == 255 && c.fGreen == 255 && c.fBlue == 255;
-}
-
-bool isBlackOrWhite(const GRGBTriple& c) {
-    return isBlack(c) || isWhite(c);
-}
-
-// The GL/2 shading a black or white fill takes, in per cent.
-constexpr WORD kSolidFillType = 10;
-
-LONG shadeOf(const GRGBTriple& c) {
-    return isWhite(c) ? 0 : 100;
-}
-
 }  // namespace
 
 // ---- grey levels ----
@@ -197,22 +178,6 @@ WORD GPcl5e::setBrushRasterPaint(GRasterPaint* paint) {
 void GPcl5e::selectFillKeepingPalette(LONG kind, LONG target) {
     applyFill(kind, target, true);
     setPatternTransparency(kind == 0 || kind == 2 ? 0 : fPatternTransparency);
-}
-
-// A monochrome printer in GL/2 that holds the black or white fill a figure
-// asks for, as it does for most strokes of a page, is sent nothing: the
-// fill only counts as sent. Asked before every figure, so it is kept in
-// its caller.
-__attribute__((always_inline)) inline bool GPcl5e::holdsMonochromeFill(LONG kind) {
-    if (kind != 0 || colorMode() != 2 || !fInGl2 || fPatternIgnored)
-        return false;
-    const GRGBTriple color = fKeptBrush.value_or(fLastBrush.color);
-    if (!isBlackOrWhite(color))
-        return false;
-    if (!fFillSentGl2 && (fFillTypeSent != kSolidFillType || fFillValueSent != shadeOf(color)))
-        return false;
-    fFillSentGl2 = 1;
-    return true;
 }
 
 void GPcl5e::applyFill(LONG kind, LONG target, bool keepPalette) {
