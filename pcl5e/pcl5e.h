@@ -494,14 +494,25 @@ private:
         }
         return most;
     }
-    /// Prints `pieces` and `tail` at `at`; answers the end.
+    /// Prints `pieces` and `tail` at `at`; answers the end. The texts are a
+    /// character or three and most numbers below 100 (a pattern, a pen, a
+    /// fill rule), which are printed here without a call.
     __attribute__((always_inline)) static char* printNumbered(char* at, std::initializer_list<NumberedText> pieces,
                                                               std::string_view tail) {
         for (const NumberedText& piece : pieces) {
-            at = std::copy(piece.text.begin(), piece.text.end(), at);
-            at = std::to_chars(at, at + kLongestNumber, piece.value).ptr;
+            for (const char c : piece.text)
+                *at++ = c;
+            if (piece.value >= 0 && piece.value < 100) {
+                if (piece.value >= 10)
+                    *at++ = static_cast<char>('0' + piece.value / 10);
+                *at++ = static_cast<char>('0' + piece.value % 10);
+            } else {
+                at = std::to_chars(at, at + kLongestNumber, piece.value).ptr;
+            }
         }
-        return std::copy(tail.begin(), tail.end(), at);
+        for (const char c : tail)
+            *at++ = c;
+        return at;
     }
     /// The characters of the longest number `sendNumbered` prints.
     static constexpr size_t kLongestNumber = 11;
