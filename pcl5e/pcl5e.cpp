@@ -287,26 +287,24 @@ void GPcl5e::send(const char* text, std::initializer_list<LONG> values) {
     fEngine.expandToBuffer();
 }
 
-// A figure's fill and pen commands are a mnemonic and one number; they are
-// written here in one piece. A number single precision would round goes
-// through the engine, which prints it rounded.
-void GPcl5e::sendNumbered(std::string_view head, LONG value, std::string_view tail) {
-    constexpr LONG kExactInFloat = LONG{1} << 24;
-    constexpr size_t kLongestNumber = 11;
-    std::array<char, 48> text;
-    if (!fBuffer || head.size() + tail.size() + kLongestNumber > text.size() || value < -kExactInFloat ||
-        value > kExactInFloat) {
-        if (!fBuffer)
-            return;
-        sendRaw(head);
-        send("%fA%A0", {value});
+// Pieces that fit the scratch room go to the buffer in one write; longer
+// ones, and a number single precision would round, through the engine,
+// which prints the number rounded.
+void GPcl5e::sendNumberedSlowly(std::initializer_list<NumberedText> pieces, std::string_view tail) {
+    if (!fBuffer)
+        return;
+    std::array<char, 64> text;
+    const size_t most = numberedLength(pieces, tail);
+    if (most == 0 || most > text.size()) {
+        for (const NumberedText& piece : pieces) {
+            sendRaw(piece.text);
+            send("%fA%A0", {piece.value});
+        }
         sendRaw(tail);
         return;
     }
-    char* at = std::copy(head.begin(), head.end(), text.data());
-    at = std::to_chars(at, at + kLongestNumber, value).ptr;
-    at = std::copy(tail.begin(), tail.end(), at);
-    sendRaw({text.data(), static_cast<size_t>(at - text.data())});
+    const char* end = printNumbered(text.data(), pieces, tail);
+    sendRaw({text.data(), static_cast<size_t>(end - text.data())});
 }
 
 // Raw strings go to the channel after everything buffered before them, and

@@ -23,7 +23,10 @@
 #include "pipeline/render_device.h"
 #include "raster/palette_table.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <initializer_list>
 #include <span>
 #include <memory>
 #include <optional>
@@ -277,9 +280,29 @@ public:
 
     /// Expands `text` with parameters A, B, ... set to `values`.
     void send(const char* text, std::initializer_list<LONG> values = {});
-    /// Sends `head`, `value` as "%fA%A0" prints it and `tail`: the form of
-    /// most GL/2 commands, without the engine.
-    void sendNumbered(std::string_view head, LONG value, std::string_view tail = {});
+    /// A number of a GL/2 command and the text before it.
+    struct NumberedText {
+        std::string_view text;
+        LONG value;
+    };
+    /// Sends each piece's text and its number as "%fA%A0" prints it, then
+    /// `tail`: the form of most GL/2 commands, without the engine. A figure
+    /// sends one or two of them, so the common case, a buffer with room and
+    /// numbers single precision holds exactly, is kept in its callers, where
+    /// the texts are constants, and goes straight into the buffer.
+    __attribute__((always_inline)) void sendNumbered(std::initializer_list<NumberedText> pieces,
+                                                     std::string_view tail = {}) {
+        const size_t most = numberedLength(pieces, tail);
+        if (most == 0 || !fBuffer || !pclBufferHasRoom(fBuffer, static_cast<LONG>(most))) {
+            sendNumberedSlowly(pieces, tail);
+            return;
+        }
+        char* start = reinterpret_cast<char*>(fBuffer->writePosition);
+        pclBufferCommit(fBuffer, static_cast<LONG>(printNumbered(start, pieces, tail) - start));
+    }
+    __attribute__((always_inline)) void sendNumbered(std::string_view head, LONG value, std::string_view tail = {}) {
+        sendNumbered({{head, value}}, tail);
+    }
     bool hasCapability(int bit) const { return (fCapabilities >> bit) & 1; }
     int inGl2() const { return fInGl2; }
     SHORT xResolution() const { return fXResolution; }
@@ -294,10 +317,22 @@ public:
     /// "PM1" when polygon mode is open.
     void closeSubpolygon();
     /// Where a figure starts: the sub-polygon closed and a dashed line
-    /// type's pattern begun afresh.
-    void startFigure();
+    /// type's pattern begun afresh. Mostly a solid line outside polygon
+    /// mode, with nothing to do, which is told here without a call.
+    __attribute__((always_inline)) void startFigure() {
+        if (fDashed || (fPolygonState & kPolygonOpen))
+            startDashedOrInPolygon();
+    }
+    void startDashedOrInPolygon();
     void beginPolygon(bool request);
-    void selectFill(LONG kind, LONG target);
+    /// The fill of `kind` for `target` and its pattern transparency. Every
+    /// figure selects one, nearly always the fill the printer holds, so it
+    /// is kept in its callers.
+    __attribute__((always_inline)) void selectFill(LONG kind, LONG target) {
+        if (!holdsMonochromeFill(kind))
+            applyFill(kind, target, false);
+        setPatternTransparency(kind == 0 || kind == 2 ? 0 : fPatternTransparency);
+    }
     void fillAndStroke();
     void endPolygon(BYTE savedState);
     void setPenWidth(LONG width);
@@ -446,6 +481,44 @@ private:
     void expandResidentTemplate(const GDeviceFontDescription& description, const std::string& text);
     LONG heightParameter(const GFont& font, SHORT height) const;
     bool recordSelection(const std::string& selection, LONG id, real height, WORD symbolSet, SHORT vertical);
+    /// The most characters `pieces` and `tail` take, numbers printed; 0 when
+    /// a number is one single precision would round.
+    __attribute__((always_inline)) static size_t numberedLength(std::initializer_list<NumberedText> pieces,
+                                                                std::string_view tail) {
+        constexpr LONG kExactInFloat = LONG{1} << 24;
+        size_t most = tail.size();
+        for (const NumberedText& piece : pieces) {
+            if (piece.value < -kExactInFloat || piece.value > kExactInFloat)
+                return 0;
+            most += piece.text.size() + kLongestNumber;
+        }
+        return most;
+    }
+    /// Prints `pieces` and `tail` at `at`; answers the end. The texts are a
+    /// character or three and most numbers below 100 (a pattern, a pen, a
+    /// fill rule), which are printed here without a call.
+    __attribute__((always_inline)) static char* printNumbered(char* at, std::initializer_list<NumberedText> pieces,
+                                                              std::string_view tail) {
+        for (const NumberedText& piece : pieces) {
+            for (const char c : piece.text)
+                *at++ = c;
+            if (piece.value >= 0 && piece.value < 100) {
+                if (piece.value >= 10)
+                    *at++ = static_cast<char>('0' + piece.value / 10);
+                *at++ = static_cast<char>('0' + piece.value % 10);
+            } else {
+                at = std::to_chars(at, at + kLongestNumber, piece.value).ptr;
+            }
+        }
+        for (const char c : tail)
+            *at++ = c;
+        return at;
+    }
+    /// The characters of the longest number `sendNumbered` prints.
+    static constexpr size_t kLongestNumber = 11;
+    /// `sendNumbered` near the buffer's end, on a failed buffer or with a
+    /// number single precision would round, which goes through the engine.
+    void sendNumberedSlowly(std::initializer_list<NumberedText> pieces, std::string_view tail);
     void sendRaw(std::string_view bytes) {
         putBytes(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<LONG>(bytes.size()));
     }
@@ -485,8 +558,27 @@ private:
     void sendPendingGl2(DWORD mask);
     void changeToGl2Mode(DWORD mask);
     /// Whether the printer holds the fill of `kind` a figure asks for, which
-    /// then counts as sent.
-    bool holdsMonochromeFill(LONG kind);
+    /// then counts as sent. A monochrome printer in GL/2 that holds the
+    /// black or white fill a figure asks for, as it does for most strokes of
+    /// a page, is sent nothing. Asked before every figure, so it is kept in
+    /// its callers.
+    __attribute__((always_inline)) bool holdsMonochromeFill(LONG kind) {
+        if (kind != 0 || colorMode() != 2 || !fInGl2 || fPatternIgnored)
+            return false;
+        const GRGBTriple color = fKeptBrush.value_or(fLastBrush.color);
+        if (!isBlackOrWhite(color))
+            return false;
+        if (!fFillSentGl2 && (fFillTypeSent != kSolidFillType || fFillValueSent != shadeOf(color)))
+            return false;
+        fFillSentGl2 = 1;
+        return true;
+    }
+    static bool isBlack(const GRGBTriple& c) { return c.fRed == 0 && c.fGreen == 0 && c.fBlue == 0; }
+    static bool isWhite(const GRGBTriple& c) { return c.fRed == 255 && c.fGreen == 255 && c.fBlue == 255; }
+    static bool isBlackOrWhite(const GRGBTriple& c) { return isBlack(c) || isWhite(c); }
+    /// The GL/2 shading a black or white fill takes, in per cent.
+    static LONG shadeOf(const GRGBTriple& c) { return isWhite(c) ? 0 : 100; }
+    static constexpr WORD kSolidFillType = 10;
     /// Sends `value` as the pattern transparency, the held one being the
     /// other.
     void changePatternTransparency(LONG value);
@@ -525,7 +617,10 @@ private:
     std::unique_ptr<GPclPatternTable> fPatternTable;
 
     // vectors
+    // kPolygonRequested and kPolygonOpen.
     BYTE fPolygonState = 0;
+    static constexpr DWORD kPolygonRequested = 1;
+    static constexpr DWORD kPolygonOpen = 2;
     GArcPoint fPenPosition;
     LONG fPenWidthSent = -1;
     // The expanded pen width commands of recent widths, by width modulo

@@ -29,25 +29,6 @@ constexpr int kPcl5eColorCapabilityLogicalOperation = 2;
 
 constexpr RWClassID kHuewiseClass = 792;
 
-bool isBlack(const GRGBTriple& c) {
-    return c.fRed == 0 && c.fGreen == 0 && c.fBlue == 0;
-}
-
-bool isWhite(const GRGBTriple& c) {
-    return c.fRed == 255 && c.fGreen == 255 && c.fBlue == 255;
-}
-
-bool isBlackOrWhite(const GRGBTriple& c) {
-    return isBlack(c) || isWhite(c);
-}
-
-// The GL/2 shading a black or white fill takes, in per cent.
-constexpr WORD kSolidFillType = 10;
-
-LONG shadeOf(const GRGBTriple& c) {
-    return isWhite(c) ? 0 : 100;
-}
-
 }  // namespace
 
 // ---- grey levels ----
@@ -124,13 +105,14 @@ void GPcl5e::sendScreen(LONG type, LONG value) {
     fScreenValueSent = value;
 }
 
-// The fill type with its value; the same fill again costs nothing.
+// The fill type with its value, in one piece; the same fill again costs
+// nothing.
 void GPcl5e::sendGl2Fill(WORD type, LONG value) {
     if (type == fFillTypeSent && value == fFillValueSent)
         return;
-    fFillTypeSent = 0;
-    selectFillType(type);
-    sendNumbered(",", value, "CF2");
+    enterGl2Mode(0);
+    sendNumbered({{"FT", type}, {",", value}}, "CF2");
+    fFillTypeSent = type;
     fFillValueSent = value;
 }
 
@@ -139,7 +121,7 @@ WORD GPcl5e::setPenColor(GColorPaint* paint) {
     if (GColor* color = paint ? paint->color() : nullptr) {
         GRGBTriple triple = rgbTripleOf(color);
         if (colorMode() == 2) {
-            const WORD id = isBlackOrWhite(triple) ? 0 : fPatternTable->defineGreyPattern(color->toRGBColor());
+            const WORD id = isBlackOrWhite(triple) ? 0 : fPatternTable->defineGreyPattern(triple);
             enterGl2Mode(0);
             sendScreen(id ? 22 : 1, id ? LONG{id} : isWhite(triple) ? 0 : 100);
         } else {
@@ -198,22 +180,6 @@ void GPcl5e::selectFillKeepingPalette(LONG kind, LONG target) {
     setPatternTransparency(kind == 0 || kind == 2 ? 0 : fPatternTransparency);
 }
 
-// A monochrome printer in GL/2 that holds the black or white fill a figure
-// asks for, as it does for most strokes of a page, is sent nothing: the
-// fill only counts as sent. Asked before every figure, so it is kept in
-// its caller.
-__attribute__((always_inline)) inline bool GPcl5e::holdsMonochromeFill(LONG kind) {
-    if (kind != 0 || colorMode() != 2 || !fInGl2 || fPatternIgnored)
-        return false;
-    const GRGBTriple color = fKeptBrush.value_or(fLastBrush.color);
-    if (!isBlackOrWhite(color))
-        return false;
-    if (!fFillSentGl2 && (fFillTypeSent != kSolidFillType || fFillValueSent != shadeOf(color)))
-        return false;
-    fFillSentGl2 = 1;
-    return true;
-}
-
 void GPcl5e::applyFill(LONG kind, LONG target, bool keepPalette) {
     if (kind == 3 || holdsMonochromeFill(kind))
         return;
@@ -261,8 +227,7 @@ void GPcl5e::anchorFill(bool atPageCorner) {
 // Monochrome: black and white are shadings, every other grey a downloaded
 // pattern; without a usable dither matrix a grey fills solid black.
 void GPcl5e::sendMonochromeFill(const GRGBTriple& color) {
-    const WORD pattern = isBlackOrWhite(color) ? 0 : fPatternTable->defineGreyPattern(
-                                                         GRGBColor(color.fRed, color.fGreen, color.fBlue, 255));
+    const WORD pattern = isBlackOrWhite(color) ? 0 : fPatternTable->defineGreyPattern(color);
     const LONG shade = shadeOf(color);
     if (!fInGl2) {
         if (!fFillSentPcl) {

@@ -33,9 +33,6 @@ namespace {
 constexpr DWORD kDrawingMask = 13;
 constexpr DWORD kFillMask = 5;
 
-constexpr DWORD kPolygonRequested = 1;
-constexpr DWORD kPolygonOpen = 2;
-
 constexpr int kCapabilityRectangleFill = 8;
 
 constexpr LONG kPcl5eVectorsPen = 1;
@@ -65,7 +62,7 @@ void GPcl5e::closeSubpolygon() {
 // line to the next, where the engine starts every figure with a dash;
 // selecting the line type again clears what is left. Inside polygon mode
 // the printer keeps its own pattern for the outline.
-void GPcl5e::startFigure() {
+void GPcl5e::startDashedOrInPolygon() {
     closeSubpolygon();
     if (!fDashed || (fPolygonState & kPolygonOpen))
         return;
@@ -88,11 +85,6 @@ void GPcl5e::beginPolygon(bool request) {
     const bool opaqueStroke = fPaintMode == 1 && (fPenFillKind == 0 || fPenFillKind == 2);
     setPatternTransparency(opaqueStroke ? 0 : fPatternTransparency);
     selectFill(fPenFillKind, kPcl5eVectorsPen);
-}
-
-void GPcl5e::selectFill(LONG kind, LONG target) {
-    applyFill(kind, target, false);
-    setPatternTransparency(kind == 0 || kind == 2 ? 0 : fPatternTransparency);
 }
 
 void GPcl5e::fillAndStroke() {

@@ -45,8 +45,8 @@ int GPclPatternTable::patternPalette(WORD id, BYTE& palette) const {
     return 1;
 }
 
-WORD GPclPatternTable::defineGreyPattern(const GRGBColor& color) {
-    const BYTE grey = fOwner.patternGrey({color.red(), color.green(), color.blue()});
+WORD GPclPatternTable::defineGreyPattern(const GRGBTriple& color) {
+    const BYTE grey = fOwner.patternGrey(color);
     Entry query;
     query.kind = kGrey;
     query.data[1] = grey;

@@ -42,7 +42,7 @@ public:
     /// The id of a grey pattern for `color`, downloaded when no defined one
     /// covers its grey level; 0 when the writer has no usable dither matrix,
     /// in which case the caller fills solid.
-    WORD defineGreyPattern(const GRGBColor& color);
+    WORD defineGreyPattern(const GRGBTriple& color);
     /// The id a raster paint's pattern is downloaded under.
     WORD defineRasterPattern(GRasterPaint* paint);
 

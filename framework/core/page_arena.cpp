@@ -118,12 +118,12 @@ GPageArena::~GPageArena() {
     leaveCurrent();
 }
 
-GPageArena::Scope::Scope(GPageArena* arena) : fOuter(gThreadArena) {
-    gThreadArena = arena;
+GPageArena::Scope::Scope(GPageArena* arena) : fSlot(&gThreadArena), fOuter(*fSlot) {
+    *fSlot = arena;
 }
 
 GPageArena::Scope::~Scope() {
-    gThreadArena = fOuter;
+    *fSlot = fOuter;
 }
 
 void* GPageArena::allocate(std::size_t size) noexcept {

@@ -52,6 +52,10 @@ public:
         explicit Scope(GPageArena* arena);
 
     private:
+        // This thread's slot for its arena, reached once: in a module the
+        // thread-local is found through a call into the loader, and a
+        // drawing call opens a scope or two.
+        GPageArena** fSlot;
         GPageArena* fOuter;
     };
 
