@@ -4,60 +4,11 @@
 #include "platform/toolsh/object_io.h"
 #include "platform/toolsh/vstream.h"
 
-#include "framework/core/sanitized_build.h"
-
 #include <charconv>
-#include <cstring>
-#include <new>
 
 namespace {
 
 constexpr DWORD kRecordVersion = 1;
-
-// Set once the thread's kept records went back to the heap: a record freed
-// later in the thread's ending (a static's clean-up) goes there at once.
-thread_local bool tKeptRecordsGone = false;
-
-/// The plain records a thread freed, each block's first bytes linking it
-/// to the next, kept for the thread's next records up to a bound. An
-/// address-sanitized build keeps none (framework/core/sanitized_build.h).
-class KeptRecords {
-public:
-    KeptRecords() = default;
-    KeptRecords(const KeptRecords&) = delete;
-    KeptRecords& operator=(const KeptRecords&) = delete;
-    ~KeptRecords() {
-        while (void* block = take())
-            ::operator delete(block);
-        tKeptRecordsGone = true;
-    }
-
-    void* take() {
-        void* block = fHead;
-        if (block) {
-            std::memcpy(&fHead, block, sizeof fHead);
-            --fCount;
-        }
-        return block;
-    }
-    bool keep(void* block) {
-        if (kAddressSanitizedBuild || fCount == kMostKept)
-            return false;
-        std::memcpy(block, &fHead, sizeof fHead);
-        fHead = block;
-        ++fCount;
-        return true;
-    }
-
-private:
-    // A few pages' index: a thread that once read a large page keeps
-    // little of it.
-    static constexpr std::size_t kMostKept = 1024;
-    void* fHead = nullptr;
-    std::size_t fCount = 0;
-};
-
-thread_local KeptRecords tKeptRecords;
 
 /// Reads the class version; another one makes the stream bad.
 bool readVersion(RWvistream& in) {
@@ -69,21 +20,6 @@ bool readVersion(RWvistream& in) {
 }
 
 }  // namespace
-
-void* GRecord::operator new(std::size_t size) {
-    if (size == sizeof(GRecord) && !tKeptRecordsGone) {
-        if (void* block = tKeptRecords.take())
-            return block;
-    }
-    return ::operator new(size);
-}
-
-void GRecord::operator delete(void* block, std::size_t size) noexcept {
-    if (!block)
-        return;
-    if (size != sizeof(GRecord) || tKeptRecordsGone || !tKeptRecords.keep(block))
-        ::operator delete(block);
-}
 
 GRecord::GRecord(RWClassID classNumber, DWORD stamp, DWORD objectId, DWORD key)
     : fClassNumber(classNumber), fStamp(stamp), fObjectId(objectId), fKey(key) {}

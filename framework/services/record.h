@@ -13,7 +13,6 @@
 #include "platform/toolsh/collectable.h"
 #include "platform/win32/windows_types.h"
 
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,12 +28,6 @@ public:
 
     GRecord() = default;
     GRecord(RWClassID classNumber, DWORD stamp, DWORD objectId, DWORD key);
-
-    // A page file's index holds a record for each of its blocks, made as
-    // the page is written or read and freed when it closes: a plain record
-    // comes from the thread's records freed before rather than the heap.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
 
     RWClassID isA() const override { return kClassNumber; }
     std::uint32_t binaryStoreSize() const override;
