@@ -195,12 +195,12 @@ void GSpooledStateReader::setState(const GAttributeComposite& parts, bool overla
         fState.stamp = parts.stamp();
     } else {
         const std::size_t had = fState.parts.size();
-        std::vector<bool> changed(had, false);
+        fChanged.assign(had, false);
         for (const GCountedPtr& part : parts.children()) {
             const std::size_t at = placeAmong(fState.parts, had, *part.get());
-            if (at < had && !changed[at]) {
+            if (at < had && !fChanged[at]) {
                 fState.parts[at].reset(part.get());
-                changed[at] = true;
+                fChanged[at] = true;
             } else if (at == had && !isBookkeeping(*part.get())) {
                 fState.parts.emplace_back(part.get());
             }

@@ -84,4 +84,7 @@ private:
 
     State fState;  // never handed out: graphics get shallow copies
     bool fReached = false;
+    // Which of the state's parts the overlay being applied replaced: kept
+    // between graphics so that each overlay does without an allocation.
+    std::vector<bool> fChanged;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -27,7 +28,7 @@ std::pair<std::uint32_t, bool> RWObjectWriteTable::number(const RWCollectable* o
     if (fCount < kInPlace)
         fFirst[fCount] = object;
     else
-        fMore.emplace(object, fCount);
+        addToMore(object, fCount);
     return {fCount++, true};
 }
 
@@ -39,13 +40,35 @@ std::uint32_t RWObjectWriteTable::find(const RWCollectable* object) const {
     }
     if (fCount <= kInPlace)
         return kNone;
-    const auto found = fMore.find(object);
-    return found == fMore.end() ? kNone : found->second;
+    const Slot& slot = fMore[slotOf(object)];
+    return slot.object ? slot.number : kNone;
+}
+
+std::size_t RWObjectWriteTable::slotOf(const RWCollectable* object) const {
+    const std::size_t mask = fMore.size() - 1;
+    const auto bits = reinterpret_cast<std::uintptr_t>(object);
+    std::size_t at = static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+    while (fMore[at].object && fMore[at].object != object)
+        at = (at + 1) & mask;
+    return at;
+}
+
+void RWObjectWriteTable::addToMore(const RWCollectable* object, std::uint32_t number) {
+    const std::size_t held = number - kInPlace;
+    if (2 * (held + 1) > fMore.size()) {
+        std::vector<Slot> had = std::exchange(fMore, std::vector<Slot>(std::max(kFirstSlots, 2 * fMore.size())));
+        for (const Slot& slot : had) {
+            if (slot.object)
+                fMore[slotOf(slot.object)] = slot;
+        }
+    }
+    fMore[slotOf(object)] = {object, number};
 }
 
 void RWObjectWriteTable::clear() {
+    if (fCount > kInPlace)
+        std::fill(fMore.begin(), fMore.end(), Slot{});
     fCount = 0;
-    fMore.clear();
 }
 
 // Starts the identity table afresh for the outermost call on a stream only.

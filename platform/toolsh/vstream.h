@@ -15,7 +15,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,7 +22,9 @@ class RWCollectable;
 
 /// Objects already written in the store in progress, numbered in the order
 /// first met. Most stores write a handful of objects, found by a look along
-/// them kept in place; only a store of more keeps the rest in a hash table.
+/// them kept in place; only a store of more (a page file's index, one
+/// record an entry) keeps the rest in a hash table, probed in turn, whose
+/// slots a new store reuses rather than allocating an entry at a time.
 class RWObjectWriteTable {
 public:
     /// The number of `object`, and whether it was new (numbered now).
@@ -35,10 +36,20 @@ public:
     static constexpr std::uint32_t kNone = UINT32_MAX;
 
 private:
+    struct Slot {
+        const RWCollectable* object = nullptr;
+        std::uint32_t number = 0;
+    };
+    /// Where `object` is in `fMore`, or the empty slot where it would go.
+    std::size_t slotOf(const RWCollectable* object) const;
+    /// Adds an object not held yet, keeping at least half the slots empty.
+    void addToMore(const RWCollectable* object, std::uint32_t number);
+
     static constexpr std::uint32_t kInPlace = 16;
+    static constexpr std::size_t kFirstSlots = 64;
     std::array<const RWCollectable*, kInPlace> fFirst{};
     std::uint32_t fCount = 0;
-    std::unordered_map<const RWCollectable*, std::uint32_t> fMore;
+    std::vector<Slot> fMore;  // empty, or a power of two of slots
 };
 
 /// Objects read so far in the restore in progress; a reference may name only

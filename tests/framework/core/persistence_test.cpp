@@ -50,27 +50,64 @@ TEST_P(EveryMedium, ATreeComesBackEqualWithSharedObjectsShared) {
     EXPECT_EQ(TestLeaf::sLive, live);
 }
 
-// More objects than the writer's identity table keeps in place, each met
-// twice: the later meetings must name the very object, whichever part of
-// the table numbered it.
-TEST_P(EveryMedium, ATreeOfManyObjectsComesBackWithEachObjectShared) {
-    constexpr DWORD kLeaves = 40;
+/// A tree of `leaves` leaves, each held by the tree and by a composite
+/// nested in it.
+std::unique_ptr<MPersistentComposite> treeOfSharedLeaves(DWORD leaves) {
     auto tree = std::make_unique<MPersistentComposite>(1);
     auto* nested = new MPersistentComposite(2);
-    for (DWORD i = 0; i < kLeaves; ++i) {
+    for (DWORD i = 0; i < leaves; ++i) {
         auto* leaf = new TestLeaf(100 + i, i);
         tree->add(leaf);
         nested->add(leaf);
     }
     tree->add(nested);
+    return tree;
+}
 
-    auto restored = GetParam().roundTrip(tree.get());
+void expectLeavesShared(MPersistent* restored, MPersistent* original, DWORD leaves) {
     ASSERT_NE(restored, nullptr);
-    EXPECT_TRUE(restored->equalContents(tree.get()));
+    EXPECT_TRUE(restored->equalContents(original));
     MPersistent* restoredNested = restored->findById(2);
     ASSERT_NE(restoredNested, nullptr);
-    for (DWORD i = 0; i < kLeaves; ++i)
+    for (DWORD i = 0; i < leaves; ++i)
         EXPECT_EQ(restoredNested->findById(100 + i), restored->findById(100 + i)) << "leaf " << i;
+}
+
+// More objects than the writer's identity table keeps in place (and, for
+// the larger tree, than its first hash slots hold), each met twice: the
+// later meetings must name the very object, whichever part of the table
+// numbered it.
+constexpr DWORD kManyLeaves[] = {40, 300};
+
+TEST_P(EveryMedium, ATreeOfManyObjectsComesBackWithEachObjectShared) {
+    for (const DWORD leaves : kManyLeaves) {
+        SCOPED_TRACE(leaves);
+        const auto tree = treeOfSharedLeaves(leaves);
+        auto restored = GetParam().roundTrip(tree.get());
+        expectLeavesShared(restored.get(), tree.get(), leaves);
+    }
+}
+
+// A store after one of many objects on the same stream starts a table of
+// its own: none of its objects is taken for one the first store met.
+TEST(Persistence, AStoreAfterOneOfManyObjectsStandsAlone) {
+    for (const DWORD leaves : kManyLeaves) {
+        SCOPED_TRACE(leaves);
+        const auto tree = treeOfSharedLeaves(leaves);
+        std::vector<std::uint8_t> room;
+        RWBlockOStream out(room);
+        rwWriteObject(out, tree.get());
+        const std::size_t firstStore = out.bytes().size();
+        rwWriteObject(out, tree.get());
+        ASSERT_TRUE(out.good());
+        ASSERT_EQ(out.bytes().size(), 2 * firstStore);
+
+        RWMemoryReader source(out.bytes().subspan(firstStore));
+        RWbistream in(source);
+        std::unique_ptr<MPersistent> second(rwReadObjectAs<MPersistent>(in));
+        ASSERT_TRUE(in.good());
+        expectLeavesShared(second.get(), tree.get(), leaves);
+    }
 }
 
 // A stream's identity table lasts one top-level store: the next store
