@@ -88,24 +88,33 @@ TEST_P(EveryMedium, ATreeOfManyObjectsComesBackWithEachObjectShared) {
     }
 }
 
+// Stores the object twice on one stream and reads back the second store
+// alone; null (with a failed expectation) where the stores differ.
+std::unique_ptr<MPersistent> secondOfTwoStores(const MPersistent* object) {
+    std::vector<std::uint8_t> room;
+    RWBlockOStream out(room);
+    rwWriteObject(out, object);
+    const std::size_t firstStore = out.bytes().size();
+    rwWriteObject(out, object);
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(out.bytes().size(), 2 * firstStore);
+    if (!out.good() || out.bytes().size() != 2 * firstStore) return nullptr;
+
+    RWMemoryReader source(out.bytes().subspan(firstStore));
+    RWbistream in(source);
+    std::unique_ptr<MPersistent> second(rwReadObjectAs<MPersistent>(in));
+    EXPECT_TRUE(in.good());
+    return second;
+}
+
 // A store after one of many objects on the same stream starts a table of
 // its own: none of its objects is taken for one the first store met.
 TEST(Persistence, AStoreAfterOneOfManyObjectsStandsAlone) {
     for (const DWORD leaves : kManyLeaves) {
         SCOPED_TRACE(leaves);
         const auto tree = treeOfSharedLeaves(leaves);
-        std::vector<std::uint8_t> room;
-        RWBlockOStream out(room);
-        rwWriteObject(out, tree.get());
-        const std::size_t firstStore = out.bytes().size();
-        rwWriteObject(out, tree.get());
-        ASSERT_TRUE(out.good());
-        ASSERT_EQ(out.bytes().size(), 2 * firstStore);
-
-        RWMemoryReader source(out.bytes().subspan(firstStore));
-        RWbistream in(source);
-        std::unique_ptr<MPersistent> second(rwReadObjectAs<MPersistent>(in));
-        ASSERT_TRUE(in.good());
+        const auto second = secondOfTwoStores(tree.get());
+        ASSERT_NE(second, nullptr);
         expectLeavesShared(second.get(), tree.get(), leaves);
     }
 }
@@ -114,18 +123,8 @@ TEST(Persistence, AStoreAfterOneOfManyObjectsStandsAlone) {
 // writes its objects anew, so that each can be read back alone.
 TEST(Persistence, EachTopLevelStoreOnAStreamStandsAlone) {
     std::unique_ptr<MPersistentComposite> tree(sampleTree());
-    std::vector<std::uint8_t> room;
-    RWBlockOStream out(room);
-    rwWriteObject(out, tree.get());
-    const std::size_t firstStore = out.bytes().size();
-    rwWriteObject(out, tree.get());
-    ASSERT_TRUE(out.good());
-    ASSERT_EQ(out.bytes().size(), 2 * firstStore);
-
-    RWMemoryReader source(out.bytes().subspan(firstStore));
-    RWbistream in(source);
-    std::unique_ptr<MPersistent> second(rwReadObjectAs<MPersistent>(in));
-    ASSERT_TRUE(in.good());
+    const auto second = secondOfTwoStores(tree.get());
+    ASSERT_NE(second, nullptr);
     expectSameShape(second.get(), tree.get());
 }
 
