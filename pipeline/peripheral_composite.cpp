@@ -290,23 +290,21 @@ GCommand* GPeripheralComposite::process(GCommand* command) {
         if (!stage->isActive() || !(enters || stage->receives(carried.kind, carried.composite)))
             continue;
         GCommand* answer = stage->processOrKeep(command);
-        const bool changed = answer != command;
         // What a stage answers in place of the entered command (a replay of
         // spooled pages in place of the end) is held through the pass, and
         // freed once a later stage answers something else, an error among
         // it: a replay nobody frees would keep its page files for ever.
-        if (changed) {
+        if (answer != command) {
             if (answer != entered)
                 answer->take();
             if (command != entered)
                 releaseAndDelete(command);
             carried = Carried(answer);
+            known = stagesFor(carried.kind, carried.composite);
         }
         command = answer;
         if (endsThePass(carried.kind))
             break;
-        if (changed)
-            known = stagesFor(carried.kind, carried.composite);
     }
     if (command != entered)
         command->release();  // the caller's, as a stage's answer is

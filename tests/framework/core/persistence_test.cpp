@@ -98,7 +98,8 @@ std::unique_ptr<MPersistent> secondOfTwoStores(const MPersistent* object) {
     rwWriteObject(out, object);
     EXPECT_TRUE(out.good());
     EXPECT_EQ(out.bytes().size(), 2 * firstStore);
-    if (!out.good() || out.bytes().size() != 2 * firstStore) return nullptr;
+    if (!out.good() || out.bytes().size() != 2 * firstStore)
+        return nullptr;
 
     RWMemoryReader source(out.bytes().subspan(firstStore));
     RWbistream in(source);
