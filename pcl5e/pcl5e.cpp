@@ -225,6 +225,13 @@ void GPcl5e::resetState() {
     fRasterPresentation = -1;
 }
 
+void GPcl5e::clearHeldState() {
+    forgetPenState();
+    forgetGl2State();
+    forgetPolygon();
+    clearFillSent();
+}
+
 void GPcl5e::resetPaintState() {
     fPaintMode = 1;
     fFillRule = 0;
@@ -520,6 +527,10 @@ WORD GPcl5e::handlePassThrough(GPassThroughCommand* command) {
     if (command->targetClass() != kWriterClass)
         return 0;
     writeStraight(command->data(), command->length());
+    // The bytes may have changed anything the printer held, in either
+    // language; GL/2 is left, and set up afresh when next entered.
+    enterPclMode(0, true);
+    forgetHeldState();
     return takePendingError();
 }
 

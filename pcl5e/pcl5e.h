@@ -396,6 +396,7 @@ private:
         BYTE palette = 10;
     };
 
+    void clearHeldState() override;
     void createBuffer();
     void resetState();
     void resetPaintState();

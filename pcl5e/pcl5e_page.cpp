@@ -167,6 +167,7 @@ WORD GPcl5e::handlePageStart(GPageStart* page) {
     }
     enterPclMode(0, true);
     fCursorXUnknown = fCursorYUnknown = true;
+    forgetHeldState();
     takePageBundle();
 
     GAttributeComposite* pageState = attributesFor(setting::pageState);

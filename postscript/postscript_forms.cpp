@@ -10,8 +10,10 @@
 // uses on its own; at the marker the page's bookkeeping comes back as it
 // was. Download numbers stay taken across the two, so that the form's font
 // names never meet the page's. The same holds for the procedure sets and
-// the drawing state the content sends: the page's next drawing sends its
-// whole state again, placement included.
+// the drawing state: the form's content sends its whole state, and after
+// it the page's next drawing sends its whole state again, placement
+// included. The file keeps the space it starts in, where the form is
+// placed, as the default space of the content's drawings.
 #include "postscript/postscript.h"
 
 #include "graphics/state.h"
@@ -52,7 +54,9 @@ void GPostScript::beginFormCapture() {
     page->procSetsWritten = fEmitter->procSetsWritten();
     fPageState = std::move(page);
     fCaptureTail.clear();
-    fHeld.forgetAll();
+    fEmitter->keepFormSpace();
+    fInDriverSpace = false;
+    forgetHeldState();
 }
 
 // The filter ends the data at the marker wherever it stands, also inside
@@ -93,5 +97,5 @@ void GPostScript::endFormCapture() {
         placement->setModified(1);
     fPageState.reset();
     fCaptureTail.clear();
-    fHeld.forgetAll();
+    forgetHeldState();
 }
