@@ -230,7 +230,11 @@ WORD GPostScript::handlePassThrough(GPassThroughCommand* command) {
         }
     }
     // The application's PostScript may have set anything, and left it so.
+    // Form output sets no space of its own on the way back: the placement
+    // goes again.
     forgetHeldState();
+    if (fFormOutput)
+        resendPlacement();
     watchFormCapture(command->data(), command->length());
     return takePendingStatus();
 }

@@ -372,6 +372,9 @@ private:
     void watchFormCapture(const BYTE* data, size_t length);
     /// The page's bookkeeping comes back; the form's is forgotten.
     void endFormCapture();
+    /// The placement goes again with the next drawing, and the whole
+    /// drawing state after it.
+    void resendPlacement();
 
     std::unique_ptr<GPSEmitter> fEmitter;
     SHORT fReserved = 1;

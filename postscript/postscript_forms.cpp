@@ -29,11 +29,13 @@ namespace {
 // The end of the data the store procedure's filter reads.
 constexpr std::string_view kFormEndMarker = "%%VDP_ENDFORM";
 
-GTransformAttribute* placementIn(GAttributeComposite& drawing) {
-    return static_cast<GTransformAttribute*>(drawing.findByKind(GTransformAttribute::kClassNumber));
-}
-
 }  // namespace
+
+// A changed placement sends the whole drawing state after it.
+void GPostScript::resendPlacement() {
+    if (MPersistent* placement = attributesFor(setting::drawingState)->findByKind(GTransformAttribute::kClassNumber))
+        static_cast<GTransformAttribute*>(placement)->setModified(1);
+}
 
 void GPostScript::beginFormCapture() {
     if (fPageState)
@@ -92,9 +94,7 @@ void GPostScript::endFormCapture() {
     fPlacement = page.placement;
     fInDriverSpace = page.inDriverSpace;
     fEmitter->setProcSetsWritten(page.procSetsWritten);
-    // A changed placement sends the whole drawing state after it.
-    if (GTransformAttribute* placement = placementIn(*attributesFor(setting::drawingState)))
-        placement->setModified(1);
+    resendPlacement();
     fPageState.reset();
     fCaptureTail.clear();
     forgetHeldState();
