@@ -225,8 +225,11 @@ private:
     // That file, held by no one else.
     static HANDLE openAlone(const char* path) { return openOwnOnly(path, KM_O_RDONLY, KM_SH_DENYRW); }
 
-    // Whether the name holds that file; it stays.
+    // Whether the name holds that file; it stays. Another user's name is
+    // refused before anything of it is opened.
     bool isOwnFile(const char* path) override {
+        if (!KMFileMayDelete(path))
+            return false;
         HANDLE handle = openOwnOnly(path, KM_O_RDONLY, KM_SH_DENYNO);
         if (!handle)
             return false;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -532,6 +533,87 @@ TEST(HostSpoolPlantedNames, CopiesCountTowardsTheJobsPageBound) {
             root.path(), "document \"t\"\ncopies 3\nreverse\nmedia 17\npage 2\nrect 100 100 900 400 grey 50\n", printer);
         EXPECT_EQ(printed.exitCode, 0) << printer << ": " << printed.errors;
     }
+}
+
+/// The names created in a watched directory.
+class CreatedNames {
+public:
+    explicit CreatedNames(const std::filesystem::path& directory)
+        : fWatch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fWatch < 0 || ::inotify_add_watch(fWatch, directory.c_str(), IN_CREATE) < 0)
+            ADD_FAILURE() << "the directory cannot be watched";
+    }
+    ~CreatedNames() { ::close(fWatch); }
+    /// The names created since the last call.
+    std::vector<std::string> take() {
+        std::vector<std::string> names;
+        alignas(inotify_event) char events[1 << 16];
+        for (ssize_t got; (got = ::read(fWatch, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0)
+                    names.emplace_back(event->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int fWatch;
+};
+
+// Names of the spool's forms under other stems that are not the user's own
+// files once cost every job start a lock made for their stem and their
+// files opened and locked: 100,000 of them made a plain two-page job take
+// 16 s on one library and 25 s on the other. Another user's file (where
+// the test may give one to another user), a link, a second name of a file
+// and a directory are each looked at and left: a job that spools nothing
+// makes no lock in the directory and leaves every such name.
+TEST(HostSpoolStrangers, AJobStartLeavesStrangersNamesAloneAndMakesNoLockForThem) {
+    TemporaryRoot root;
+    ASSERT_EQ(installModels({"pcl5e", "pclxl"}), "");
+    ::unsetenv("TMP");
+    ::unsetenv("TEMP");
+    const std::filesystem::path spool = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
+    std::filesystem::create_directories(spool);
+    std::filesystem::permissions(spool, std::filesystem::perms::all);
+    const std::filesystem::path victim = root.path() / "victim";
+    std::ofstream(victim) << "victim's data";
+    const bool otherUsers = ::geteuid() == 0;
+    const char* extensions[] = {".rpg", ".cft", ".pg", ".dpg", ".rlk", ".blk"};
+    std::vector<std::filesystem::path> planted;
+    for (unsigned stem = 0; stem < 48; ++stem) {
+        char name[48];
+        std::snprintf(name, sizeof name, "1-%x-0-1%s", 0x100 + stem, extensions[stem % std::size(extensions)]);
+        std::string text = name;
+        if (text.ends_with("lk"))
+            text.erase(text.rfind("-1"), 2);
+        const std::filesystem::path at = spool / text;
+        switch (stem % 4) {
+        case 0: std::filesystem::create_hard_link(victim, at); break;
+        case 1: std::filesystem::create_symlink(victim, at); break;
+        case 2: std::filesystem::create_directory(at); break;
+        case 3:
+            if (!otherUsers)
+                continue;
+            std::ofstream(at) << "another user's";
+            ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+            break;
+        }
+        planted.push_back(at);
+    }
+    for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+        CreatedNames created(spool);
+        const PlayedJob played = playOnPrinter(root.path(), "document \"t\"\npage 2\nrect 100 100 900 400 grey 50\n", printer);
+        EXPECT_EQ(played.exitCode, 0) << printer << ": " << played.errors;
+        for (const std::string& name : created.take())
+            EXPECT_FALSE(name.ends_with("lk")) << printer << " made the lock " << name;
+        for (const std::filesystem::path& name : planted)
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(name))) << printer << ": " << name;
+        EXPECT_EQ(entriesIn(spool), planted.size()) << printer;
+    }
+    EXPECT_EQ(fileText(victim), "victim's data");
 }
 
 // A gone job's lock at the first name the kernel-mode library's job draws,
