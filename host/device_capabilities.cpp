@@ -26,6 +26,7 @@ enum class Shown {
     extent,
     orientation,
     rateUnit,
+    // The lists, from here on (isList).
     words,
     dwords,
     sizes,

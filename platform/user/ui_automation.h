@@ -55,7 +55,7 @@ struct OpenFileAnswer {
     DWORD filterIndex = 1;
     bool cancel = false;
     /// Names the answer when no file dialog uses it, as for a dialog script.
-    std::string origin;
+    std::string origin{};
 };
 void queueOpenFileAnswer(OpenFileAnswer answer);
 /// What a GetOpenFileNameW was asked with.

@@ -397,11 +397,11 @@ std::string withoutJobTime(std::string bytes) {
 }
 
 // The two graphics libraries print the same PCL XL for a layout that scales
-// the pages when the drawings go as commands, and for the sample job drawn
-// in bands at its own size. Drawn in bands, a scaled layout differs by
-// design (the engine scales pdgr5's bands, which answers its per-band
-// query; pdgr6 has no such entry and scales them itself): the README says
-// where.
+// the pages when the drawings go as commands. Drawn in bands, a scaled
+// layout differs by design (the engine scales pdgr5's bands, which answers
+// its per-band query; pdgr6 has no such entry and scales them itself): the
+// README says where. Every job here renders alike: the user-interface
+// library, loaded once in this process, learns the rendering of the first.
 TEST_F(HostXLPlay, BothLibrariesPrintTheSameStreamForScaledLayoutsAsCommands) {
     std::ostringstream out, errors;
     ASSERT_EQ(installPrinter(userModeXLRequest(), out, errors), 0) << errors.str();
@@ -412,7 +412,7 @@ TEST_F(HostXLPlay, BothLibrariesPrintTheSameStreamForScaledLayoutsAsCommands) {
     sample.replace(paper, 10, "\npaper Letter\n");
     const size_t firstPage = sample.find("\npage\n");
     ASSERT_NE(firstPage, std::string::npos);
-    for (const char* layout : {"render all", "nup 4\nrender vector", "booklet\nrender vector", "scale 50\nrender vector"}) {
+    for (const char* layout : {"nup 4\nrender vector", "booklet\nrender vector", "scale 50\nrender vector"}) {
         SCOPED_TRACE(layout);
         std::string script = sample;
         script.insert(firstPage + 1, std::string(layout) + "\n");
@@ -420,7 +420,13 @@ TEST_F(HostXLPlay, BothLibrariesPrintTheSameStreamForScaledLayoutsAsCommands) {
         ASSERT_EQ(kernel.exitCode, 0) << kernel.errors;
         const PlayedJob user = playOnPrinter(fRoot.path(), script, kUserModeXL);
         ASSERT_EQ(user.exitCode, 0) << user.errors;
-        EXPECT_TRUE(withoutJobTime(kernel.bytes) == withoutJobTime(user.bytes)) << "the jobs differ";
+        const std::string kernelJob = withoutJobTime(kernel.bytes);
+        const std::string userJob = withoutJobTime(user.bytes);
+        const auto differ = std::mismatch(kernelJob.begin(), kernelJob.end(), userJob.begin(), userJob.end());
+        const size_t at = static_cast<size_t>(differ.first - kernelJob.begin());
+        EXPECT_TRUE(kernelJob == userJob) << "the jobs differ from byte " << at << " of " << kernelJob.size() << " and "
+                                          << userJob.size() << ": \"" << kernelJob.substr(at > 40 ? at - 40 : 0, 80)
+                                          << "\" against \"" << userJob.substr(at > 40 ? at - 40 : 0, 80) << "\"";
     }
 }
 
