@@ -5,6 +5,7 @@
 #include "platform/win32k/engine_test_hooks.h"
 #include "platform/win32k/native_types.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -54,6 +55,8 @@ NTSTATUS statusOf(int error) {
         case EMFILE:
         case ENFILE:
             return STATUS_TOO_MANY_OPENED_FILES;
+        case ENOSPC:
+            return STATUS_DISK_FULL;
         default:
             return STATUS_ACCESS_DENIED;
     }
@@ -113,6 +116,17 @@ bool takeShare(int fd, const std::string& path, ULONG share, int& shareFd) {
 
 NativeFile* fileOf(HANDLE handle) {
     return static_cast<NativeFile*>(handle);
+}
+
+// Whether a test has the disk refuse the file the `count` bytes a write at
+// the file's position would add past its end.
+bool growthRefused(const NativeFile& file, ULONG count) {
+    struct stat info {};
+    const off_t at = ::lseek(file.fd, 0, SEEK_CUR);
+    if (at < 0 || ::fstat(file.fd, &info) != 0 || at + count <= info.st_size)
+        return false;
+    const auto end = static_cast<std::uint64_t>(at) + count;
+    return win32k::moduleGrowthRefused(file.path, static_cast<ULONG>(std::min<std::uint64_t>(end, 0xFFFFFFFF)));
 }
 
 void complete(IO_STATUS_BLOCK* io, NTSTATUS status, std::uintptr_t information) {
@@ -315,6 +329,10 @@ NTSTATUS ZwWriteFile(HANDLE FileHandle, HANDLE /*Event*/, void* /*ApcRoutine*/, 
         complete(IoStatusBlock, STATUS_INVALID_PARAMETER, 0);
         return STATUS_INVALID_PARAMETER;
     }
+    if (growthRefused(*file, Length)) {
+        complete(IoStatusBlock, STATUS_DISK_FULL, 0);
+        return STATUS_DISK_FULL;
+    }
     ULONG done = 0;
     while (done < Length) {
         const ssize_t put = ::write(file->fd, static_cast<const char*>(Buffer) + done, Length - done);
@@ -347,6 +365,17 @@ NTSTATUS ZwQueryInformationFile(HANDLE FileHandle, IO_STATUS_BLOCK* IoStatusBloc
             const FILE_POSITION_INFORMATION position{{here}};
             std::memcpy(FileInformation, &position, sizeof position);
             written = sizeof position;
+        }
+    } else if (FileInformationClass == FileInternalInformation) {
+        struct stat info {};
+        if (Length < sizeof(FILE_INTERNAL_INFORMATION)) {
+            status = STATUS_INFO_LENGTH_MISMATCH;
+        } else if (::fstat(file->fd, &info) != 0) {
+            status = statusOf(errno);
+        } else {
+            const FILE_INTERNAL_INFORMATION internal{{static_cast<std::int64_t>(info.st_ino)}};
+            std::memcpy(FileInformation, &internal, sizeof internal);
+            written = sizeof internal;
         }
     } else if (FileInformationClass == FileStandardInformation) {
         struct stat info {};
