@@ -213,7 +213,7 @@ int GDownloadTable::saveToFile(const std::string& path) {
 int GDownloadTable::loadFromFile(const std::string& path) {
     if (!fRememberedPath.empty() && fRememberedPath == path)
         return 1;
-    RWFile file(path.c_str(), "rb");
+    RWFile file(path.c_str(), RWOwnOpen::kExisting);
     if (!file.isValid())
         return 0;
     const int result = restoreEntries(file);

@@ -61,8 +61,9 @@ public:
     /// Keeps `lock`, which the files it saves are named under, until
     /// `releaseAll` deleted them.
     void holdLock(const std::shared_ptr<RWFileLock>& lock);
-    /// Merges the bodies of the spool file at `path` into the table (after
-    /// dropping those only the table holds). Answers 1 at once when `path`
+    /// Merges the bodies of the spool file at `path`, the caller's own file
+    /// (`RWOwnOpen::kExisting`), into the table (after dropping those only
+    /// the table holds). Answers 1 at once when `path`
     /// was the last file loaded and nothing was dropped since. Answers 0
     /// when the file cannot be opened (nothing changes) or is damaged (what
     /// was read before the damage stays; the path is not remembered).
