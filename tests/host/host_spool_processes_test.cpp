@@ -4,7 +4,11 @@
 // printers read them. Manual duplex through the library's end-of-pass
 // escape, and two processes spooling into one state directory at once.
 #include "framework/core/sanitized_build.h"
+#include "platform/spooler/printer_data.h"
+#include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32/registry.h"
 #include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
@@ -24,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -602,6 +607,185 @@ TEST_F(HostSpoolProcesses, AJobShortOfDescriptorsFailsAsSuchNeverAsAFullDisk) {
         EXPECT_TRUE(shortOfDescriptors) << "no limit met the spool's opens";
     }
     EXPECT_TRUE(std::filesystem::is_empty(hostPath(u"\\SystemRoot\\System32\\Spool\\Printers")));
+}
+
+/// Another user of a spool directory, as a process of its own: each new
+/// name ending in one of `extensions` is replaced by a link to `target` as
+/// soon as it stands, until the process is stopped. `swaps` counts the
+/// names replaced.
+class LinkPlanter {
+public:
+    LinkPlanter(const std::filesystem::path& directory, const std::filesystem::path& target,
+                std::vector<std::string> extensions)
+        : fDirectory(directory.string()), fTarget(target.string()), fExtensions(std::move(extensions)) {
+        int ready[2];
+        if (::pipe(fSwaps) != 0 || ::pipe(ready) != 0)
+            return;
+        fChild = ::fork();
+        if (fChild == 0) {
+            ::close(ready[0]);
+            ::close(fSwaps[0]);
+            plant(ready[1]);
+        }
+        ::close(ready[1]);
+        ::close(fSwaps[1]);
+        char go = 0;
+        fWatching = ::read(ready[0], &go, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~LinkPlanter() { stop(); }
+
+    bool watching() const { return fWatching; }
+
+    /// Stops the process; the names it replaced.
+    int stop() {
+        if (fChild > 0) {
+            ::kill(fChild, SIGKILL);
+            ::waitpid(fChild, nullptr, 0);
+            fChild = -1;
+            char counted[256];
+            for (ssize_t got; (got = ::read(fSwaps[0], counted, sizeof counted)) > 0;)
+                fCount += static_cast<int>(got);
+            ::close(fSwaps[0]);
+        }
+        return fCount;
+    }
+
+private:
+    // The child's loop: system calls alone, on names built in place.
+    [[noreturn]] void plant(int ready) {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || ::inotify_add_watch(watch, fDirectory.c_str(), IN_CREATE) < 0 || ::write(ready, "r", 1) != 1)
+            ::_exit(1);
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            const ssize_t got = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->len && isWatched(event->name))
+                    swap(event->name);
+            }
+        }
+    }
+
+    bool isWatched(const char* name) const {
+        const std::string_view text(name);
+        for (const std::string& extension : fExtensions) {
+            if (text.ends_with(extension))
+                return true;
+        }
+        return false;
+    }
+
+    // A link made beside the name is renamed over it, so the name is never
+    // missing on the way.
+    void swap(const char* name) {
+        char at[4096];
+        char link[4096];
+        const size_t directory = fDirectory.size();
+        const size_t length = std::strlen(name);
+        if (directory + length + 8 > sizeof at)
+            return;
+        std::memcpy(at, fDirectory.data(), directory);
+        at[directory] = '/';
+        std::memcpy(at + directory + 1, name, length + 1);
+        std::memcpy(link, at, directory + 1 + length);
+        std::memcpy(link + directory + 1 + length, ".lnk", 5);
+        if (::symlink(fTarget.c_str(), link) == 0 && ::rename(link, at) == 0 && ::write(fSwaps[1], "s", 1) != 1)
+            ::_exit(1);
+    }
+
+    std::string fDirectory;
+    std::string fTarget;
+    std::vector<std::string> fExtensions;
+    int fSwaps[2] = {-1, -1};
+    pid_t fChild = -1;
+    bool fWatching = false;
+    int fCount = 0;
+};
+
+/// Names `directory` as the printer's temporary directory (printer data
+/// "TempDirectoryLocation").
+bool setTempDirectoryLocation(const char16_t* printer, const std::filesystem::path& directory) {
+    HANDLE handle = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(printer, &handle, &defaults))
+        return false;
+    const std::u16string value = widenText(directory.string(), CP_UTF8);
+    const DWORD set = SetPrinterDataW(handle, u"TempDirectoryLocation", REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                      static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+    ClosePrinter(handle);
+    return set == ERROR_SUCCESS;
+}
+
+// The printer's temporary directory may be any directory, one where every
+// user may make and replace names (mode 0777, no sticky bit). Another user
+// there who replaced each new page and font name of a reversed job with a
+// link while it ran had the kernel-mode library grow, cut and close its
+// files by their names, through the link: a file of that user's received
+// the job's pages, with their text, and a file of the victim's outside the
+// directory was overwritten with the font state or cut to a page's length.
+// The job prints its twenty pages last to first, or fails saying it was
+// refused (never as a full disk); the links' targets keep their bytes.
+TEST_F(HostSpoolProcesses, LinksPutAtTheNamesOfASpooledJobsFilesReceiveNothingOfIt) {
+    ASSERT_EQ(host("install").exitCode, 0) << errors();
+    ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
+    const std::filesystem::path shared = fRoot.path() / "shared";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    ASSERT_TRUE(setTempDirectoryLocation(u"Office Laser", shared));
+    ASSERT_TRUE(setTempDirectoryLocation(u"Office Laser XL", shared));
+    constexpr int kPages = 20;
+    std::string script = "document \"Salaries\"\npaper Letter\nreverse\n";
+    for (int page = 1; page <= kPages; ++page) {
+        script += "page\ntext 600 2000 \"SECRET SALARY 12345\" font \"DejaVu Sans\" size 12\n";
+        for (int mark = 0; mark <= page % 10; ++mark) {
+            const int left = 300 + 150 * mark;
+            script += "rect " + std::to_string(left) + " 600 " + std::to_string(left + 100) + " 700 grey 0\n";
+        }
+    }
+    const std::filesystem::path job = fRoot.path() / "salaries.job";
+    std::ofstream(job, std::ios::binary) << script;
+    const std::filesystem::path ownFile = fRoot.path() / "another user's file";
+    const std::filesystem::path victimsFile = fRoot.path() / "victim's file";
+    const struct {
+        const char* name;
+        std::filesystem::path target;
+        std::filesystem::perms mode;
+    } targets[] = {
+        {"a file of the other user's", ownFile, std::filesystem::perms::all},
+        {"a file of the victim's", victimsFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write},
+    };
+    const std::string kept = "nothing of the job\n";
+    for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+        for (const auto& target : targets) {
+            SCOPED_TRACE(std::string(printer) + ", links to " + target.name);
+            std::ofstream(target.target, std::ios::binary) << kept;
+            std::filesystem::permissions(target.target, target.mode);
+            LinkPlanter planter(shared, target.target, {".rpg", ".rft"});
+            ASSERT_TRUE(planter.watching());
+            const SpoolRun run = host("play '" + job.string() + "' --printer '" + printer + "'");
+            EXPECT_GT(planter.stop(), 0) << "no name was replaced";
+            const std::string targetBytes = spooledFileText(target.target);
+            EXPECT_TRUE(targetBytes == kept) << "the link's target now holds " << targetBytes.size() << " bytes";
+            const std::string said = errors();
+            EXPECT_EQ(said.find("(error 112)"), std::string::npos) << said;
+            if (run.exitCode != 0) {
+                EXPECT_NE(said.find("(error 5)"), std::string::npos) << said;
+                continue;
+            }
+            std::string path = run.out;
+            while (!path.empty() && path.back() == '\n')
+                path.pop_back();
+            const std::string printed = spooledFileText(path);
+            std::string fault;
+            const Marks marks = std::string(printer) == "Office Laser"
+                                    ? pcl5ePages(passesLanguagePart(printed, "PCL"), fault)
+                                    : pclXlPasses(passesLanguagePart(printed, "PCLXL")).passes.front();
+            EXPECT_EQ(marks, markedPagesReversed(kPages)) << fault;
+        }
+    }
 }
 
 /// A job's files and the job's end on a file system of its own size.
