@@ -77,10 +77,10 @@ int downloadTableSaveFilter(MPersistent* value, int event, void*) {
     return font->storedMark() == 1 ? 1 : 0;
 }
 
-void loadDownloadTableFromFile(GDownloadTable& table, const std::u16string& path) {
+bool loadDownloadTableFromFile(GDownloadTable& table, const std::u16string& path) {
     std::string narrow;
     toNarrowString(path, narrow);
-    table.loadFromFile(narrow);
+    return table.loadFromFile(narrow) != 0;
 }
 
 int downloadTablePolicy(MPersistent* first, MPersistent* second, int event) {

@@ -117,6 +117,7 @@ int downloadTablePolicy(MPersistent* first, MPersistent* second, int event);
 /// A save writes the bodies marked stored and clears the mark of each
 /// written (GKeyedCollection's save filter).
 int downloadTableSaveFilter(MPersistent* value, int event, void* caller);
-/// Reloads a device's table from a spooled page's font spool file; the
-/// disk-backed page calls it through the loader it is given at start-up.
-void loadDownloadTableFromFile(GDownloadTable& table, const std::u16string& path);
+/// Reloads a device's table from a spooled page's font spool file,
+/// answering whether it did; the disk-backed page calls it through the
+/// loader it is given at start-up.
+bool loadDownloadTableFromFile(GDownloadTable& table, const std::u16string& path);

@@ -609,15 +609,18 @@ TEST_F(HostSpoolProcesses, AJobShortOfDescriptorsFailsAsSuchNeverAsAFullDisk) {
     EXPECT_TRUE(std::filesystem::is_empty(hostPath(u"\\SystemRoot\\System32\\Spool\\Printers")));
 }
 
-/// Another user of a spool directory, as a process of its own: each new
-/// name ending in one of `extensions` is replaced by a link to `target` as
-/// soon as it stands, until the process is stopped. `swaps` counts the
-/// names replaced.
+/// When another user replaces a spooled job's names with links: each page
+/// and font name as soon as it stands, or a page's two names once the next
+/// page's file stands (its files closed, to be read at the replay).
+enum class Planting { kEachNewName, kThePreviousPagesNames };
+
+/// That user, as a process of its own, planting links to `target` in
+/// `directory` at the names of a reversed job's page and font files until
+/// it is stopped. `stop` answers the names replaced.
 class LinkPlanter {
 public:
-    LinkPlanter(const std::filesystem::path& directory, const std::filesystem::path& target,
-                std::vector<std::string> extensions)
-        : fDirectory(directory.string()), fTarget(target.string()), fExtensions(std::move(extensions)) {
+    LinkPlanter(const std::filesystem::path& directory, const std::filesystem::path& target, Planting planting)
+        : fDirectory(directory.string()), fTarget(target.string()), fPlanting(planting) {
         int ready[2];
         if (::pipe(fSwaps) != 0 || ::pipe(ready) != 0)
             return;
@@ -637,7 +640,6 @@ public:
 
     bool watching() const { return fWatching; }
 
-    /// Stops the process; the names it replaced.
     int stop() {
         if (fChild > 0) {
             ::kill(fChild, SIGKILL);
@@ -652,53 +654,60 @@ public:
     }
 
 private:
+    static constexpr std::string_view kPage = ".rpg";
+    static constexpr std::string_view kFont = ".rft";
+
     // The child's loop: system calls alone, on names built in place.
     [[noreturn]] void plant(int ready) {
         const int watch = ::inotify_init1(IN_CLOEXEC);
         if (watch < 0 || ::inotify_add_watch(watch, fDirectory.c_str(), IN_CREATE) < 0 || ::write(ready, "r", 1) != 1)
             ::_exit(1);
         alignas(inotify_event) char events[4096];
+        char previous[256] = {};
         for (;;) {
             const ssize_t got = ::read(watch, events, sizeof events);
             for (ssize_t at = 0; at < got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(events + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                if (event->len && isWatched(event->name))
-                    swap(event->name);
+                const std::string_view name = event->len ? event->name : "";
+                if (fPlanting == Planting::kEachNewName && (name.ends_with(kPage) || name.ends_with(kFont))) {
+                    swap(name, {});
+                } else if (fPlanting == Planting::kThePreviousPagesNames && name.ends_with(kPage) &&
+                           name.size() < sizeof previous) {
+                    if (previous[0]) {
+                        swap(previous, kPage);
+                        swap(previous, kFont);
+                    }
+                    std::memcpy(previous, name.data(), name.size() - kPage.size());
+                    previous[name.size() - kPage.size()] = 0;
+                }
             }
         }
     }
 
-    bool isWatched(const char* name) const {
-        const std::string_view text(name);
-        for (const std::string& extension : fExtensions) {
-            if (text.ends_with(extension))
-                return true;
-        }
-        return false;
-    }
-
-    // A link made beside the name is renamed over it, so the name is never
-    // missing on the way.
-    void swap(const char* name) {
+    // A link made beside the name `stem` `extension` is renamed over it, so
+    // the name is never missing on the way.
+    void swap(std::string_view stem, std::string_view extension) {
         char at[4096];
         char link[4096];
-        const size_t directory = fDirectory.size();
-        const size_t length = std::strlen(name);
-        if (directory + length + 8 > sizeof at)
-            return;
-        std::memcpy(at, fDirectory.data(), directory);
-        at[directory] = '/';
-        std::memcpy(at + directory + 1, name, length + 1);
-        std::memcpy(link, at, directory + 1 + length);
-        std::memcpy(link + directory + 1 + length, ".lnk", 5);
+        const std::string_view parts[] = {fDirectory, "/", stem, extension};
+        size_t length = 0;
+        for (const std::string_view part : parts) {
+            if (length + part.size() + 8 > sizeof at)
+                return;
+            std::memcpy(at + length, part.data(), part.size());
+            length += part.size();
+        }
+        at[length] = 0;
+        std::memcpy(link, at, length);
+        std::memcpy(link + length, ".lnk", 5);
         if (::symlink(fTarget.c_str(), link) == 0 && ::rename(link, at) == 0 && ::write(fSwaps[1], "s", 1) != 1)
             ::_exit(1);
     }
 
     std::string fDirectory;
     std::string fTarget;
-    std::vector<std::string> fExtensions;
+    Planting fPlanting;
     int fSwaps[2] = {-1, -1};
     pid_t fChild = -1;
     bool fWatching = false;
@@ -726,8 +735,10 @@ bool setTempDirectoryLocation(const char16_t* printer, const std::filesystem::pa
 // files by their names, through the link: a file of that user's received
 // the job's pages, with their text, and a file of the victim's outside the
 // directory was overwritten with the font state or cut to a page's length.
-// The job prints its twenty pages last to first, or fails saying it was
-// refused (never as a full disk); the links' targets keep their bytes.
+// The user-mode library refused the links, as a full disk. A page's names
+// replaced once its files are closed are met again at the replay. The job
+// prints its twenty pages last to first, or fails saying it was refused;
+// the links' targets keep their bytes.
 TEST_F(HostSpoolProcesses, LinksPutAtTheNamesOfASpooledJobsFilesReceiveNothingOfIt) {
     ASSERT_EQ(host("install").exitCode, 0) << errors();
     ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
@@ -751,23 +762,28 @@ TEST_F(HostSpoolProcesses, LinksPutAtTheNamesOfASpooledJobsFilesReceiveNothingOf
     const std::filesystem::path victimsFile = fRoot.path() / "victim's file";
     const struct {
         const char* name;
+        Planting planting;
         std::filesystem::path target;
         std::filesystem::perms mode;
-    } targets[] = {
-        {"a file of the other user's", ownFile, std::filesystem::perms::all},
-        {"a file of the victim's", victimsFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write},
+    } attacks[] = {
+        {"each new name, links to a file of the other user's", Planting::kEachNewName, ownFile,
+         std::filesystem::perms::all},
+        {"each new name, links to a file of the victim's", Planting::kEachNewName, victimsFile,
+         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write},
+        {"the names of each page spooled, links to a file of the victim's", Planting::kThePreviousPagesNames,
+         victimsFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write},
     };
     const std::string kept = "nothing of the job\n";
     for (const char* printer : {"Office Laser", "Office Laser XL"}) {
-        for (const auto& target : targets) {
-            SCOPED_TRACE(std::string(printer) + ", links to " + target.name);
-            std::ofstream(target.target, std::ios::binary) << kept;
-            std::filesystem::permissions(target.target, target.mode);
-            LinkPlanter planter(shared, target.target, {".rpg", ".rft"});
+        for (const auto& attack : attacks) {
+            SCOPED_TRACE(std::string(printer) + ", " + attack.name);
+            std::ofstream(attack.target, std::ios::binary) << kept;
+            std::filesystem::permissions(attack.target, attack.mode);
+            LinkPlanter planter(shared, attack.target, attack.planting);
             ASSERT_TRUE(planter.watching());
             const SpoolRun run = host("play '" + job.string() + "' --printer '" + printer + "'");
             EXPECT_GT(planter.stop(), 0) << "no name was replaced";
-            const std::string targetBytes = spooledFileText(target.target);
+            const std::string targetBytes = spooledFileText(attack.target);
             EXPECT_TRUE(targetBytes == kept) << "the link's target now holds " << targetBytes.size() << " bytes";
             const std::string said = errors();
             EXPECT_EQ(said.find("(error 112)"), std::string::npos) << said;

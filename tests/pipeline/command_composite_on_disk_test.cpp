@@ -53,8 +53,9 @@ struct LoadRecord {
 };
 std::vector<LoadRecord> gLoads;
 
-void recordLoad(GDownloadTable& table, const std::u16string& path) {
+bool recordLoad(GDownloadTable& table, const std::u16string& path) {
     gLoads.push_back({&table, path});
+    return true;
 }
 
 GState* pageState(DWORD id, SHORT value) {
