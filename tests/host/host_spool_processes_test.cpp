@@ -85,6 +85,14 @@ std::string spooledFileText(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+/// The bytes of the job file whose path a host's run printed.
+std::string printedBy(const SpoolRun& run) {
+    std::string path = run.out;
+    while (!path.empty() && path.back() == '\n')
+        path.pop_back();
+    return spooledFileText(path);
+}
+
 /// `host play` of `job` on `printer` in a host allowed `descriptors` open
 /// files (0: as many as this process), and given none but its standard
 /// three; what it printed (the job file's path) and its exit code. Its
@@ -289,10 +297,7 @@ protected:
         std::ofstream(job, std::ios::binary) << script;
         const SpoolRun run = host("play '" + job.string() + "' " + options);
         EXPECT_EQ(run.exitCode, 0) << errors();
-        std::string path = run.out;
-        while (!path.empty() && path.back() == '\n')
-            path.pop_back();
-        return spooledFileText(path);
+        return printedBy(run);
     }
 
     /// The kernel-mode flavour does not make its spool directory yet; the
@@ -404,10 +409,7 @@ TEST_F(HostSpoolProcesses, TwoProcessesSpoolingAtOnceEachPrintTheirOwnPagesInOrd
             SCOPED_TRACE(names[job]);
             const SpoolRun run = finishHost(running[job]);
             ASSERT_EQ(run.exitCode, 0) << spooledFileText(fRoot.path() / (names[job] + ".errors"));
-            std::string path = run.out;
-            while (!path.empty() && path.back() == '\n')
-                path.pop_back();
-            const std::string pcl = passesLanguagePart(spooledFileText(path), "PCL");
+            const std::string pcl = passesLanguagePart(printedBy(run), "PCL");
             std::string fault;
             EXPECT_EQ(pcl5ePages(pcl, fault), expected) << "the job's pages, last to first";
             EXPECT_EQ(fault, "");
@@ -586,11 +588,14 @@ TEST_F(HostSpoolProcesses, ASpooledJobOnTheKernelLibraryLeavesTheHeapReportAndNo
     EXPECT_LT(log.size(), 20000u) << "the log grows with the pages";
 }
 
-/// A reversed job of `pages` pages; page n has n % 10 + 1 small marks.
-std::string markedReversedJob(int pages) {
+/// A reversed job of `pages` pages; page n has n % 10 + 1 small marks, and
+/// `text` when there is one.
+std::string markedReversedJob(int pages, const std::string& text = {}) {
     std::string script = "document \"Marked\"\npaper Letter\nreverse\n";
     for (int page = 1; page <= pages; ++page) {
         script += "page\n";
+        if (!text.empty())
+            script += "text 600 2000 \"" + text + "\" font \"DejaVu Sans\" size 12\n";
         for (int mark = 0; mark <= page % 10; ++mark) {
             const int left = 300 + 150 * mark;
             script += "rect " + std::to_string(left) + " 600 " + std::to_string(left + 100) + " 700 grey 0\n";
@@ -623,10 +628,7 @@ TEST_F(HostSpoolProcesses, AReversedJobOfMorePagesThanTheProcessMayOpenFilesPrin
     const auto printed = [&](const char* printer) {
         const SpoolRun run = playWithDescriptors(job, printer, kDescriptors, said);
         EXPECT_EQ(run.exitCode, 0) << printer << ": " << spooledFileText(said);
-        std::string path = run.out;
-        while (!path.empty() && path.back() == '\n')
-            path.pop_back();
-        return spooledFileText(path);
+        return printedBy(run);
     };
     std::string fault;
     EXPECT_EQ(pcl5ePages(passesLanguagePart(printed("Office Laser"), "PCL"), fault), markedPagesReversed(kPages));
@@ -805,16 +807,8 @@ TEST_F(HostSpoolProcesses, LinksPutAtTheNamesOfASpooledJobsFilesReceiveNothingOf
     ASSERT_TRUE(setTempDirectoryLocation(u"Office Laser", shared));
     ASSERT_TRUE(setTempDirectoryLocation(u"Office Laser XL", shared));
     constexpr int kPages = 20;
-    std::string script = "document \"Salaries\"\npaper Letter\nreverse\n";
-    for (int page = 1; page <= kPages; ++page) {
-        script += "page\ntext 600 2000 \"SECRET SALARY 12345\" font \"DejaVu Sans\" size 12\n";
-        for (int mark = 0; mark <= page % 10; ++mark) {
-            const int left = 300 + 150 * mark;
-            script += "rect " + std::to_string(left) + " 600 " + std::to_string(left + 100) + " 700 grey 0\n";
-        }
-    }
     const std::filesystem::path job = fRoot.path() / "salaries.job";
-    std::ofstream(job, std::ios::binary) << script;
+    std::ofstream(job, std::ios::binary) << markedReversedJob(kPages, "SECRET SALARY 12345");
     const std::filesystem::path ownFile = fRoot.path() / "another user's file";
     const std::filesystem::path victimsFile = fRoot.path() / "victim's file";
     const struct {
@@ -848,10 +842,7 @@ TEST_F(HostSpoolProcesses, LinksPutAtTheNamesOfASpooledJobsFilesReceiveNothingOf
                 EXPECT_NE(said.find("(error 5)"), std::string::npos) << said;
                 continue;
             }
-            std::string path = run.out;
-            while (!path.empty() && path.back() == '\n')
-                path.pop_back();
-            const std::string printed = spooledFileText(path);
+            const std::string printed = printedBy(run);
             std::string fault;
             const Marks marks = std::string(printer) == "Office Laser"
                                     ? pcl5ePages(passesLanguagePart(printed, "PCL"), fault)
