@@ -23,6 +23,7 @@
 #include "pipeline/decoded_page.h"
 #include "pipeline/spooled_drawing_state.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -106,6 +107,6 @@ private:
     MPersistentCompositeOnDisk fStore;
     GSpooledStateWriter fStateWriter;  // what this handle stored last
     std::shared_ptr<GDecodedPage> fPage = std::make_shared<GDecodedPage>();
-    // Shared by the copies, as the page read is.
-    std::shared_ptr<bool> fFontRefused = std::make_shared<bool>(false);
+    // Shared by the copies, as the page read is, which other threads may walk.
+    std::shared_ptr<std::atomic<bool>> fFontRefused = std::make_shared<std::atomic<bool>>(false);
 };
