@@ -63,10 +63,10 @@ public:
     void holdLock(const std::shared_ptr<RWFileLock>& lock);
     /// Merges the bodies of the spool file at `path`, the caller's own file
     /// (`RWOwnOpen::kExisting`), into the table (after dropping those only
-    /// the table holds). Answers 1 at once when `path`
-    /// was the last file loaded and nothing was dropped since. Answers 0
-    /// when the file cannot be opened (nothing changes) or is damaged (what
-    /// was read before the damage stays; the path is not remembered).
+    /// the table holds). Answers 1 at once when `path` was the last file
+    /// loaded and nothing was dropped since. Answers 0 when the file cannot
+    /// be opened (nothing changes) or is damaged (what was read before the
+    /// damage stays; the path is not remembered).
     int loadFromFile(const std::string& path);
     /// The pool's part, then the marked bodies. The file form drops the
     /// unshared bodies after a successful save; both answer 1 or 0.

@@ -249,10 +249,6 @@ public:
 
 StdioFileSystem gDefault;
 
-}  // namespace
-
-namespace {
-
 RWFileIdentity identityOf(int descriptor) {
     struct stat info {};
     if (::fstat(descriptor, &info) != 0)
