@@ -752,6 +752,8 @@ private:
         const std::string_view parts[] = {fDirectory, "/", stem, extension};
         size_t length = 0;
         for (const std::string_view part : parts) {
+            if (part.empty())
+                continue;
             if (length + part.size() + 8 > sizeof at)
                 return;
             std::memcpy(at + length, part.data(), part.size());
