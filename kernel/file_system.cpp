@@ -92,17 +92,22 @@ private:
     HANDLE fHandle;
 };
 
+// A `File` over what `opened` names; null, `opened` closed, when no memory
+// is left for it.
+template <typename File, typename Opened>
+std::unique_ptr<RWFileHandle> fileOver(Opened opened, int (*close)(Opened)) {
+    std::unique_ptr<RWFileHandle> file(new (std::nothrow) File(opened));
+    if (!file)
+        close(opened);
+    return file;
+}
+
 class KernelFileSystem final : public RWFileSystem {
 public:
     std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) override {
         EngSetLastError(ERROR_SUCCESS);
         KMStream* stream = KMMapFileOpen(path, mode);
-        if (!stream)
-            return nullptr;
-        std::unique_ptr<RWFileHandle> file(new (std::nothrow) KernelFile(stream));
-        if (!file)
-            KMMapFileClose(stream);
-        return file;
+        return stream ? fileOver<KernelFile>(stream, KMMapFileClose) : nullptr;
     }
 
     std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
@@ -278,12 +283,7 @@ private:
     }
 
     static std::unique_ptr<RWFileHandle> handleFile(HANDLE handle) {
-        if (!handle)
-            return nullptr;
-        std::unique_ptr<RWFileHandle> file(new (std::nothrow) KernelHandleFile(handle));
-        if (!file)
-            KMFileClose(handle);
-        return file;
+        return handle ? fileOver<KernelHandleFile>(handle, KMFileClose) : nullptr;
     }
 
     // That file, held by no one else.

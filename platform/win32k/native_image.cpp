@@ -136,6 +136,16 @@ void complete(IO_STATUS_BLOCK* io, NTSTATUS status, std::uintptr_t information) 
     }
 }
 
+// Copies `value` into the caller's `information` of `length` bytes.
+template <typename Information>
+NTSTATUS answer(const Information& value, void* information, ULONG length, std::uintptr_t& written) {
+    if (length < sizeof value)
+        return STATUS_INFO_LENGTH_MISMATCH;
+    std::memcpy(information, &value, sizeof value);
+    written = sizeof value;
+    return STATUS_SUCCESS;
+}
+
 // Opens the host file when the handle reads, writes or creates; `fd` stays
 // -1 otherwise. A file made here is its maker's alone, as the default
 // protection of a user's new files gives it. The open never waits: a FIFO
@@ -357,41 +367,22 @@ NTSTATUS ZwQueryInformationFile(HANDLE FileHandle, IO_STATUS_BLOCK* IoStatusBloc
         status = STATUS_INVALID_HANDLE;
     } else if (FileInformationClass == FilePositionInformation) {
         const off_t here = ::lseek(file->fd, 0, SEEK_CUR);
-        if (Length < sizeof(FILE_POSITION_INFORMATION)) {
-            status = STATUS_INFO_LENGTH_MISMATCH;
-        } else if (here < 0) {
-            status = statusOf(errno);
-        } else {
-            const FILE_POSITION_INFORMATION position{{here}};
-            std::memcpy(FileInformation, &position, sizeof position);
-            written = sizeof position;
-        }
-    } else if (FileInformationClass == FileInternalInformation) {
+        status = here < 0 ? statusOf(errno)
+                          : answer(FILE_POSITION_INFORMATION{{here}}, FileInformation, Length, written);
+    } else if (FileInformationClass == FileInternalInformation || FileInformationClass == FileStandardInformation) {
         struct stat info {};
-        if (Length < sizeof(FILE_INTERNAL_INFORMATION)) {
-            status = STATUS_INFO_LENGTH_MISMATCH;
-        } else if (::fstat(file->fd, &info) != 0) {
+        if (::fstat(file->fd, &info) != 0)
             status = statusOf(errno);
-        } else {
-            const FILE_INTERNAL_INFORMATION internal{{static_cast<std::int64_t>(info.st_ino)}};
-            std::memcpy(FileInformation, &internal, sizeof internal);
-            written = sizeof internal;
-        }
-    } else if (FileInformationClass == FileStandardInformation) {
-        struct stat info {};
-        if (Length < sizeof(FILE_STANDARD_INFORMATION)) {
-            status = STATUS_INFO_LENGTH_MISMATCH;
-        } else if (::fstat(file->fd, &info) != 0) {
-            status = statusOf(errno);
-        } else {
-            const FILE_STANDARD_INFORMATION standard{{static_cast<std::int64_t>(info.st_blocks) * 512},
-                                                     {info.st_size},
-                                                     static_cast<ULONG>(info.st_nlink),
-                                                     0,
-                                                     0};
-            std::memcpy(FileInformation, &standard, sizeof standard);
-            written = sizeof standard;
-        }
+        else if (FileInformationClass == FileInternalInformation)
+            status = answer(FILE_INTERNAL_INFORMATION{{static_cast<std::int64_t>(info.st_ino)}}, FileInformation,
+                            Length, written);
+        else
+            status = answer(FILE_STANDARD_INFORMATION{{static_cast<std::int64_t>(info.st_blocks) * 512},
+                                                      {info.st_size},
+                                                      static_cast<ULONG>(info.st_nlink),
+                                                      0,
+                                                      0},
+                            FileInformation, Length, written);
     } else {
         status = STATUS_INVALID_INFO_CLASS;
     }
