@@ -839,9 +839,9 @@ TEST_F(HostSpoolProcesses, LinksPutAtTheNamesOfASpooledJobsFilesReceiveNothingOf
             const std::string targetBytes = spooledFileText(attack.target);
             EXPECT_TRUE(targetBytes == kept) << "the link's target now holds " << targetBytes.size() << " bytes";
             const std::string said = errors();
-            EXPECT_EQ(said.find("(error 112)"), std::string::npos) << said;
+            EXPECT_EQ(said.find("(error 112: "), std::string::npos) << said;
             if (run.exitCode != 0) {
-                EXPECT_NE(said.find("(error 5)"), std::string::npos) << said;
+                EXPECT_NE(said.find("(error 5: access is denied)"), std::string::npos) << said;
                 continue;
             }
             const std::string printed = printedBy(run);
