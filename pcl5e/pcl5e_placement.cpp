@@ -299,6 +299,12 @@ void GPcl5e::printInArea(TextRun& run, const GTextString& codes) {
         }
         run.runMode = rise == 0 && run.origin.x + width <= run.area.right;
     }
+    // In one piece the characters go uncut: each must be one the cursor
+    // takes.
+    Pen pen(run.origin, run.escapements);
+    for (WORD i = 0; run.runMode && i < codes.length(); pen.advance(i), ++i)
+        run.runMode = characterOutput(run, glyphOf(run.font, run.text.codeAt(i), run.text.codeType()), pen.x(),
+                                      pen.y(), true) == CharacterOutput::kCharacter;
     if (codes.codeWidth() == 2)
         printTwoByteCodes(run, codes);
     else
