@@ -540,10 +540,13 @@ private:
     /// How a character meeting the run's area is printed.
     enum class CharacterOutput { kCharacter, kLabel, kCutRaster, kNothing };
     CharacterOutput characterOutput(const TextRun& run, WORD glyph, LONG x, LONG y, bool labelled) const;
+    /// What a character that should go as its cut raster goes as when the
+    /// font gives its glyph no bitmap.
+    CharacterOutput withoutRaster(const TextRun& run, WORD glyph, bool labelled) const;
     /// Prints a character as its output asks unless that is through the
     /// cursor, which is left to the caller: false then.
     bool printedApart(TextRun& run, WORD code, WORD glyph, LONG x, LONG y, bool twoByte);
-    void printCutRaster(TextRun& run, WORD glyph, LONG x, LONG y);
+    bool printCutRaster(TextRun& run, WORD glyph, LONG x, LONG y);
     void startPlacement(TextRun& run);
     void printInArea(TextRun& run, const GTextString& codes);
     void printPageGlyphs(TextRun& run, GPcl5eDownloadedFontRef& record, const GScaledFont& scaled,

@@ -325,18 +325,33 @@ void GPcl5e::labelPosition(LONG x, LONG y) {
 }
 
 /// A character cut by the area's edge where no label is cut as the area
-/// cuts it, printed as the part of its bitmap inside the area.
-void GPcl5e::printCutRaster(TextRun& run, WORD glyph, LONG x, LONG y) {
+/// cuts it, printed as the part of its bitmap inside the area; false for a
+/// glyph the font gives no bitmap.
+bool GPcl5e::printCutRaster(TextRun& run, WORD glyph, LONG x, LONG y) {
     if (!run.scaled)
         run.scaled = std::make_unique<GScaledFont>(run.font, run.scale.x, run.scale.y);
     writeBatch();
-    if (printGlyphPicture(*run.scaled, glyph, x, y, run.area))
-        run.firstPcl = true;
+    if (!printGlyphPicture(*run.scaled, glyph, x, y, run.area))
+        return false;
+    run.firstPcl = true;
+    return true;
+}
+
+// A glyph without a bitmap (a font on a spooled page may know neither the
+// bitmaps nor the boxes of its glyphs) goes as a label where one can carry
+// its code, unless the font tells it is blank: a box without rows.
+GPcl5e::CharacterOutput GPcl5e::withoutRaster(const TextRun& run, WORD glyph, bool labelled) const {
+    SHORT box[4] = {};  // left, top, width, height
+    const bool blank = cachedGlyphBox(run.font, glyph, box) && box[3] == 0;
+    return labelled && !blank ? CharacterOutput::kLabel : CharacterOutput::kNothing;
 }
 
 bool GPcl5e::printedApart(TextRun& run, WORD code, WORD glyph, LONG x, LONG y, bool twoByte) {
     const bool labels = usesRotatedLabels(run);
-    switch (characterOutput(run, glyph, x, y, labelCarries(code))) {
+    CharacterOutput output = characterOutput(run, glyph, x, y, labelCarries(code));
+    if (output == CharacterOutput::kCutRaster && !printCutRaster(run, glyph, x, y))
+        output = withoutRaster(run, glyph, labelCarries(code));
+    switch (output) {
     case CharacterOutput::kCharacter:
         if (!labels)
             return false;
@@ -349,8 +364,6 @@ bool GPcl5e::printedApart(TextRun& run, WORD code, WORD glyph, LONG x, LONG y, b
             printLabel(run, code, x, y, twoByte);
         return true;
     case CharacterOutput::kCutRaster:
-        printCutRaster(run, glyph, x, y);
-        return true;
     case CharacterOutput::kNothing:
         break;
     }
@@ -566,14 +579,12 @@ void GPcl5e::printPageGlyphs(TextRun& run, GPcl5eDownloadedFontRef& record, cons
         if (isUnassigned(codes, assigned, own))
             continue;
         const WORD glyph = glyphOf(run.font, own, run.text.codeType());
-        const CharacterOutput output =
-            characterOutput(run, glyph, pen.x(), pen.y(), static_cast<BYTE>(assigned) >= kFirstPrintable);
-        if (output == CharacterOutput::kNothing)
+        const bool labelled = static_cast<BYTE>(assigned) >= kFirstPrintable;
+        CharacterOutput output = characterOutput(run, glyph, pen.x(), pen.y(), labelled);
+        if (output == CharacterOutput::kCutRaster && !printGlyphPicture(scaled, glyph, pen.x(), pen.y(), run.area))
+            output = withoutRaster(run, glyph, labelled);
+        if (output == CharacterOutput::kNothing || output == CharacterOutput::kCutRaster)
             continue;
-        if (output == CharacterOutput::kCutRaster) {
-            printGlyphPicture(scaled, glyph, pen.x(), pen.y(), run.area);
-            continue;
-        }
         const LONG pageId = record.pageFontId(assigned);
         if (!record.isGlyphMarked(assigned)) {
             if (!record.isPageMarked(assigned)) {
