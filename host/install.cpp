@@ -2,6 +2,7 @@
 
 #include "host/default_files.h"
 #include "host/driver_library.h"
+#include "host/error_text.h"
 #include "host/host_names.h"
 #include "host/job_events.h"
 #include "platform/agent/registry_agent.h"
@@ -49,7 +50,8 @@ bool addDriver(const InstallRequest& request, std::ostream& errors) {
                         configuration.data()};
     if (AddPrinterDriverW(nullptr, 2, reinterpret_cast<BYTE*>(&info)))
         return true;
-    errors << "host install: the driver could not be installed (error " << GetLastError() << ")\n";
+    errors << "host install: the driver could not be installed ("
+               << errorText(GetLastError()) << ")\n";
     return false;
 }
 
@@ -73,8 +75,8 @@ bool addOrUpdatePrinter(const InstallRequest& request, std::ostream& errors) {
         }
     }
     if (!handle) {
-        errors << "host install: the printer \"" << request.printer << "\" could not be installed (error "
-               << GetLastError() << ")\n";
+        errors << "host install: the printer \"" << request.printer << "\" could not be installed ("
+               << errorText(GetLastError()) << ")\n";
         return false;
     }
     ClosePrinter(handle);
@@ -231,8 +233,8 @@ int installPrinter(const InstallRequest& request, std::ostream& out, std::ostrea
         (!request.ui.empty() && !isFile(request.ui, "user-interface library", errors)))
         return 1;
     if (const std::optional<DWORD> refusal = dataFileRefusal(request)) {
-        errors << "host install: the driver cannot load the data file " << request.dataFile << " (error "
-               << *refusal << ")\n";
+        errors << "host install: the driver cannot load the data file " << request.dataFile << " ("
+               << errorText(*refusal) << ")\n";
         return 1;
     }
     // Both files are read whole before anything is stored: a line that does
