@@ -62,7 +62,7 @@ constexpr DigestRow kDigests[] = {
     {58, "Office Laser XL", nullptr, 131755, 0x0328F684},
     {167, "Office Laser PS", nullptr, 219151, 0x8338FCA1},
     {5, "Office Laser PS", nullptr, 111672, 0xB798F171},
-    {187, "Office Laser", nullptr, 577997, 0x366F4DE8},
+    {187, "Office Laser", nullptr, 578009, 0xD1EEF4BB},
     {90, "Office Laser XL", nullptr, 226456, 0x8961C681},
     {93, "Office Laser XL", "all", 6974, 0xE1BA9798},
     {92, "Office Laser PS", nullptr, 270018, 0xC77661CF},
