@@ -19,6 +19,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,9 +30,11 @@ constexpr const char* kRootVariable = "PD_ROOT";
 
 bool isFile(const std::string& path, const char* what, std::ostream& errors) {
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error))
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_regular_file(status))
         return true;
-    errors << "host install: the " << what << " " << path << " does not exist\n";
+    errors << "host install: the " << what << " " << path
+           << (std::filesystem::is_directory(status) ? " is a directory\n" : " does not exist\n");
     return false;
 }
 
@@ -136,27 +139,36 @@ std::optional<DWORD> pdevRefusal(const DRVENABLEDATA& data, HANDLE printer, cons
     return refusal;
 }
 
-/// Why the driver cannot print with the request's data file: the error its
-/// DrvEnablePDEV leaves for a printer whose driver names the file, asked as
-/// the engine would in a scratch store. Nothing when a PDEV is enabled, and
-/// nothing when the library cannot be loaded or enabled: that leaves the
-/// file unjudged, and the probe reports the library.
-std::optional<DWORD> dataFileRefusal(const InstallRequest& request) {
+/// Why the engine could not print with the request's driver, as a message
+/// naming the file at fault: a library that does not load, lacks an entry
+/// point the engine calls or refuses to be enabled, or a data file for which
+/// its DrvEnablePDEV fails, asked as the engine would in a scratch store.
+/// Empty when a PDEV is enabled, or when the scratch store cannot be set
+/// up (which leaves the driver unjudged).
+std::string driverRefusal(const InstallRequest& request) {
     const ScratchStore scratch;
+    const std::string library = "the driver library " + request.library;
+    const LibraryHolder module(LoadLibraryW(absolutePath(request.library).c_str()));
+    if (!module)
+        return library + " cannot be loaded";
+    const auto enableDriver = exportOf<PFN_DrvEnableDriver>(module.get(), "DrvEnableDriver");
+    const auto disableDriver = exportOf<PFN_DrvDisableDriver>(module.get(), "DrvDisableDriver");
+    if (!enableDriver || !disableDriver)
+        return library + (enableDriver ? " has no DrvDisableDriver" : " has no DrvEnableDriver");
     std::ostringstream unseen;  // the scratch install's messages are not the user's
     if (!scratch.isReady() || !addDriver(request, unseen) || !addOrUpdatePrinter(request, unseen))
-        return std::nullopt;
+        return {};
     const PrinterHolder printer = openPrinter(request.printer, "install", unseen);
-    const LibraryHolder library(printer ? LoadLibraryW(absolutePath(request.library).c_str()) : nullptr);
-    const auto enableDriver = library ? exportOf<PFN_DrvEnableDriver>(library.get(), "DrvEnableDriver") : nullptr;
-    const auto disableDriver =
-        library ? exportOf<PFN_DrvDisableDriver>(library.get(), "DrvDisableDriver") : nullptr;
+    if (!printer)
+        return {};
     DRVENABLEDATA data{};
-    if (!enableDriver || !disableDriver || !enableDriver(kEngineVersion, sizeof data, &data))
-        return std::nullopt;
+    if (!enableDriver(kEngineVersion, sizeof data, &data))
+        return library + " refused DrvEnableDriver";
     const std::optional<DWORD> refusal = pdevRefusal(data, printer.get(), request);
     disableDriver();
-    return refusal;
+    if (!refusal)
+        return {};
+    return "the driver cannot load the data file " + request.dataFile + " (error " + std::to_string(*refusal) + ")";
 }
 
 /// As the spooler tells the driver's user-interface library of a printer
@@ -230,9 +242,8 @@ int installPrinter(const InstallRequest& request, std::ostream& out, std::ostrea
     if (!isFile(request.library, "driver library", errors) || !isFile(request.dataFile, "data file", errors) ||
         (!request.ui.empty() && !isFile(request.ui, "user-interface library", errors)))
         return 1;
-    if (const std::optional<DWORD> refusal = dataFileRefusal(request)) {
-        errors << "host install: the driver cannot load the data file " << request.dataFile << " (error "
-               << *refusal << ")\n";
+    if (const std::string refusal = driverRefusal(request); !refusal.empty()) {
+        errors << "host install: " << refusal << "\n";
         return 1;
     }
     // Both files are read whole before anything is stored: a line that does

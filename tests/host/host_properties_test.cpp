@@ -255,6 +255,10 @@ TEST_F(HostProperties, OneSheetAtATimeAndItsOptionsChecked) {
         runHost("properties --png '" + fSheets.string() + "' --script '" + fRoot.path().string() + "'");
     EXPECT_EQ(directory.exitCode, 2);
     EXPECT_EQ(directory.output, fRoot.path().string() + ":0: the file is a directory\n");
+    // An endless script once ran until the machine's memory ran out.
+    const HostRun endless = runHost("properties --png '" + fSheets.string() + "' --script /dev/zero");
+    EXPECT_EQ(endless.exitCode, 2);
+    EXPECT_EQ(endless.output, "/dev/zero:1: the script is longer than 1 MiB\n");
     EXPECT_EQ(runHost("properties --printer 'No Such Printer' --png '" + fSheets.string() + "'").exitCode, 1);
 }
 

@@ -167,13 +167,39 @@ TEST_F(Host, MissingFilesAndPrintersFailWithAMessage) {
 }
 
 /// The printer's driver's data file as the spooler reports it.
-std::string dataFileOf(HANDLE printer) {
+/// One of the files the driver of the open printer names, as the spooler
+/// reports it (`&DRIVER_INFO_2W::pDataFile`, `pDriverPath`).
+std::string driverFileOf(HANDLE printer, decltype(DRIVER_INFO_2W::pDataFile) DRIVER_INFO_2W::*file) {
     DWORD needed = 0;
     GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
     std::vector<BYTE> buffer(needed);
     if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
         return {};
-    return narrowText(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pDataFile, CP_UTF8);
+    return narrowText(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->*file, CP_UTF8);
+}
+
+// A library the engine cannot drive was stored, and every printer of its
+// driver then failed to print.
+TEST_F(Host, InstallRefusesALibraryTheEngineCannotDriveAndKeepsWhatWasInstalled) {
+    struct LibraryCase {
+        std::string library;
+        const char* reason;
+    };
+    const LibraryCase cases[] = {{"/etc", "is a directory"},
+                                 {"/etc/passwd", "cannot be loaded"},
+                                 {kPdui5Path, "has no DrvEnableDriver"}};
+    ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+    for (const LibraryCase& refused : cases) {
+        SCOPED_TRACE(refused.library);
+        const HostRun run = runHost(installArguments("--library '" + refused.library + "' --port LPT1:"));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output, "host install: the driver library " + refused.library + " " + refused.reason + "\n");
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
+        EXPECT_EQ(portAndDriver(printer).first, u"FILE:");
+        EXPECT_EQ(driverFileOf(printer, &DRIVER_INFO_2W::pDriverPath), kPdgr5Path);
+        ClosePrinter(printer);
+    }
 }
 
 TEST_F(Host, InstallRefusesADataFileTheDriverCannotLoadAndKeepsWhatWasInstalled) {
@@ -195,7 +221,7 @@ TEST_F(Host, InstallRefusesADataFileTheDriverCannotLoadAndKeepsWhatWasInstalled)
     EXPECT_NE(overGood.output.find(damaged), std::string::npos) << overGood.output;
     ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
     EXPECT_EQ(portAndDriver(printer).first, u"FILE:");
-    EXPECT_EQ(dataFileOf(printer), fDataFile);
+    EXPECT_EQ(driverFileOf(printer, &DRIVER_INFO_2W::pDataFile), fDataFile);
     ClosePrinter(printer);
 }
 
