@@ -13,6 +13,7 @@
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32/state_store.h"
+#include "winnt40/import_statement_check.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -182,6 +183,20 @@ void setUpPrinter(const InstallRequest& request, std::ostream& errors) {
         initializePrinter(printer.get(), widenText(request.printer, CP_UTF8), errors);
 }
 
+/// Names each option line of the settings file that the printer's set-up
+/// takes nothing from; the file is handed over all the same.
+void warnOfUnusedSettings(const std::string& file, const std::string& text, std::ostream& errors) {
+    forEachDMCLine(text, [&](int number, const DMCLine& line) {
+        if (!line.statement || line.statement->kind != DMCStatement::Kind::option)
+            return true;
+        const std::string reason =
+            unusedImportReason(widenText(line.statement->key, CP_UTF8), widenText(line.statement->value, CP_UTF8));
+        if (!reason.empty())
+            errors << file << ":" << number << ": " << reason << ": the line does nothing\n";
+        return true;
+    });
+}
+
 /// The settings file's bytes when every line is a statement the
 /// configuration-management library reads; a fault names the first that is not.
 std::optional<std::vector<BYTE>> readSettingsFile(const std::string& file, std::ostream& errors) {
@@ -192,11 +207,13 @@ std::optional<std::vector<BYTE>> readSettingsFile(const std::string& file, std::
         errors << "host install: cannot read the settings file " << file << "\n";
         return std::nullopt;
     }
-    const DMCTextFault fault = firstBadDMCLine(std::string(bytes->begin(), bytes->end()));
+    const std::string text(bytes->begin(), bytes->end());
+    const DMCTextFault fault = firstBadDMCLine(text);
     if (fault.line != 0) {
         errors << file << ":" << fault.line << ": " << fault.reason << "\n";
         return std::nullopt;
     }
+    warnOfUnusedSettings(file, text, errors);
     return bytes;
 }
 

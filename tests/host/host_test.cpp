@@ -289,6 +289,28 @@ TEST_F(Host, InstallNamesTheFirstBadLineOfAnAgentOrSettingsFileAndStoresNothing)
     EXPECT_EQ(runHost(installArguments("--agent '" + good + "'")).exitCode, 0);
 }
 
+// A settings line of an unknown key or option installed without a word. Each
+// such line is named; the file is handed over all the same, and the shipped
+// one draws no word.
+TEST_F(Host, InstallNamesEachSettingsLineThatDoesNothing) {
+    const std::string file = (fRoot.path() / "settings.txt").string();
+    std::ofstream(file) << "# the driver reads the first two\nphysical/DuplexUnit=Installed\nprinting/Copies=2\n"
+                           "nosuch/Key=Value\nphysical/DuplexUnit=Maybe\nphysical/Orientation=Landscape\n"
+                           "printing/Orientation=Sideways\nprinting/Duplex/DuplexEdge=Long\n";
+    const HostRun run = runHost(installArguments("--dmc '" + file + "'"));
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string nothing = ": the line does nothing\n";
+    EXPECT_EQ(run.output.substr(0, run.output.find("Installed printer")),
+              file + ":4: nothing in the driver reads nosuch/Key" + nothing + file +
+                  ":5: physical/DuplexUnit has no option Maybe (NotInstalled, Installed)" + nothing + file +
+                  ":6: nothing in the driver reads physical/Orientation" + nothing + file +
+                  ":7: printing/Orientation has no option Sideways (Portrait, Landscape, RotatedLandscape, RotatedPortrait)" + nothing);
+    EXPECT_TRUE(std::filesystem::exists(fRoot.path() / "pdcomm32.txt"));
+    const HostRun shipped = runHost(installArguments("--dmc '" + std::string(kSourceDir) + "/host/dmc_settings.txt'"));
+    EXPECT_EQ(shipped.exitCode, 0);
+    EXPECT_EQ(countLines(shipped.output, ""), 1u) << shipped.output;
+}
+
 // `host play --printer NAME JOB` once took the printer's name for an
 // unknown option; `host --help` was an error.
 TEST_F(Host, PlayTakesItsOptionsBeforeTheJobAndHelpPrintsTheUsage) {
