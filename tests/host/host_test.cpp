@@ -157,16 +157,16 @@ TEST_F(Host, MissingFilesAndPrintersFailWithAMessage) {
     EXPECT_EQ(noPrinter.exitCode, 1);
     EXPECT_NE(noPrinter.output.find("no printer \"Office Laser\""), std::string::npos) << noPrinter.output;
 
-    // A library file that is no library: installed, but the probe cannot load it.
-    const std::string notALibrary = (fRoot.path() / "empty.so").string();
-    std::ofstream(notALibrary) << "";
-    ASSERT_EQ(runHost(installArguments("--library '" + notALibrary + "'")).exitCode, 0);
+    // The installed library emptied later: the probe cannot load it.
+    const std::string emptied = (fRoot.path() / "emptied.so").string();
+    std::filesystem::copy_file(kPdgr5Path, emptied);
+    ASSERT_EQ(runHost(installArguments("--library '" + emptied + "'")).exitCode, 0);
+    std::ofstream(emptied, std::ios::trunc) << "";
     const HostRun unloadable = runHost("probe");
     EXPECT_EQ(unloadable.exitCode, 1);
     EXPECT_NE(unloadable.output.find("cannot be loaded"), std::string::npos) << unloadable.output;
 }
 
-/// The printer's driver's data file as the spooler reports it.
 /// One of the files the driver of the open printer names, as the spooler
 /// reports it (`&DRIVER_INFO_2W::pDataFile`, `pDriverPath`).
 std::string driverFileOf(HANDLE printer, decltype(DRIVER_INFO_2W::pDataFile) DRIVER_INFO_2W::*file) {
