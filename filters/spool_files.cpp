@@ -4,6 +4,7 @@
 #include "framework/services/string_conversion.h"
 #include "platform/toolsh/file_system.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -12,19 +13,26 @@ namespace {
 
 // The platform's path limit, terminator included.
 constexpr size_t kPathLimit = 260;
-// The longest stem: five 32-bit numbers in hexadecimal (the job's three,
-// the page count and a retry) and their joints.
-constexpr size_t kLongestStem = 44;
+// The longest stem in hexadecimal: the job's device, process and drawn
+// number, the page count and a retry, and their joints.
+constexpr size_t kLongestStem = 8 + 1 + 8 + 1 + 16 + 1 + 8 + 1 + 8;
 // The numbers a job stem has; a page stem adds the count and a retry.
 constexpr int kJobNumbers = 3;
+// The most digits a number of a stem has: the drawn one's 64 bits.
+constexpr size_t kMostDigits = 16;
 
 // Names in use are skipped, a job's stem and a page's name alike; past
 // this many tries no name is left.
 constexpr DWORD kNameTries = 256;
 
-std::u16string hex(DWORD value) {
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%x", value);
+// The names a job start acts on (a lock claimed, a file removed): the rest
+// of what gone jobs left waits for the next start, so that no start spends
+// more than this on others' leftovers.
+constexpr size_t kReclaimedPerStart = 1024;
+
+std::u16string hex(std::uint64_t value) {
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%llx", static_cast<unsigned long long>(value));
     return toWideString(digits);
 }
 
@@ -39,7 +47,7 @@ int numbersIn(const std::string& stem) {
     size_t digits = 0;
     for (const char c : stem + '-') {
         if (c != '-') {
-            if (!isHexDigit(c) || ++digits > 8)
+            if (!isHexDigit(c) || ++digits > kMostDigits)
                 return 0;
             continue;
         }
@@ -64,6 +72,22 @@ std::string jobOfPage(const std::string& stem) {
     for (int number = 0; number < kJobNumbers; ++number)
         joint = stem.find('-', joint + (number > 0));
     return stem.substr(0, joint);
+}
+
+// The lock name of the job a name of the spool's forms belongs to, or empty
+// for any other name.
+std::string lockOf(const std::string& name) {
+    for (const GSpoolExtensions& kind : spoolkind::kAll) {
+        if (numbersIn(stemOf(name, kind.lock)) == kJobNumbers)
+            return name;
+        for (const char* extension : {kind.page, kind.font}) {
+            const std::string stem = stemOf(name, extension);
+            const int numbers = numbersIn(stem);
+            if (numbers == kJobNumbers + 1 || numbers == kJobNumbers + 2)
+                return jobOfPage(stem) + kind.lock;
+        }
+    }
+    return {};
 }
 
 // Each page claims its two files by creating them: anything at the name
@@ -119,25 +143,25 @@ std::string GSpoolFiles::pathOf(const std::u16string& name) const {
     return fileSystemPath(fDirectory + u"\\" + name);
 }
 
-// Every stem listed is taken in turn, by the lock of its kind: one whose
-// lock someone holds is a running job's, and anything not of the spool's
-// forms is someone else's.
+// Only the user's own files can be a gone job's: anyone may make a name of
+// the spool's forms, and such a name costs one look, never a lock made for
+// it or a file of it opened. A job whose lock someone holds runs.
 void GSpoolFiles::reclaimLeftovers() const {
     RWFileSystem& files = RWCurrentFileSystem();
     std::map<std::string, std::vector<std::string>> jobs;  // the page files listed under each job's lock name
     for (const std::string& name : files.names(fileSystemPath(fDirectory).c_str())) {
-        for (const GSpoolExtensions& kind : spoolkind::kAll) {
-            if (numbersIn(stemOf(name, kind.lock)) == kJobNumbers)
-                jobs[name];
-            for (const char* extension : {kind.page, kind.font}) {
-                const std::string stem = stemOf(name, extension);
-                const int numbers = numbersIn(stem);
-                if (numbers == kJobNumbers + 1 || numbers == kJobNumbers + 2)
-                    jobs[jobOfPage(stem) + kind.lock].push_back(name);
-            }
-        }
+        const std::string lock = lockOf(name);
+        if (lock.empty() || !files.isOwnFile(pathOf(toWideString(name)).c_str()))
+            continue;
+        std::vector<std::string>& pages = jobs[lock];
+        if (name != lock)
+            pages.push_back(name);
     }
+    size_t work = 0;
     for (const auto& [lock, names] : jobs) {
+        if (work >= kReclaimedPerStart)
+            return;
+        work += 1 + names.size();
         RWLockClaim claim = RWLockClaim::kFailed;
         const std::unique_ptr<RWFileLock> held = files.claimLock(pathOf(toWideString(lock)).c_str(), claim);
         if (!held)
@@ -157,10 +181,14 @@ void GSpoolFiles::reclaimLeftoversIn(const std::vector<std::u16string>& director
 WORD GSpoolFiles::claimJob(DWORD handle) {
     fJobLock.reset();
     // Two processes count their devices alike: the process tells their
-    // names apart.
+    // names apart. The drawn number makes the name one no other user can
+    // take first: each try draws anew.
     const std::u16string job = hex(handle) + u"-" + hex(RWCurrentProcessId()) + u"-";
     for (DWORD attempt = 0; attempt < kNameTries; ++attempt) {
-        const std::u16string stem = job + hex(attempt);
+        std::uint64_t drawn = 0;
+        if (!RWUnforeseeableNumber(drawn))
+            return GPageSpool::kNoFreeName;
+        const std::u16string stem = job + hex(drawn);
         RWLockClaim claim = RWLockClaim::kFailed;
         std::unique_ptr<RWFileLock> lock = RWCurrentFileSystem().claimLock(pathOf(stem + fLockExtension).c_str(), claim);
         if (claim == RWLockClaim::kHeld)

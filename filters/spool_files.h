@@ -1,17 +1,20 @@
 // The names a page spool takes in a shared temporary directory, and the
 // files that jobs gone left there.
 //
-// A job claims a stem of its own: the device handle, the process and a try
-// number, joined ("2a-4d2-0"), by taking the stem's lock file ("2a-4d2-0"
-// with the lock extension) alone; it holds that one file for as long as a
-// file of the job lives, whatever the number of its pages. Each page's two
-// files are named under the stem with the page count ("2a-4d2-0-1.rpg"),
-// and with a retry number where something the job may not remove stands at
-// the name ("2a-4d2-0-1-1.rpg"). A stem whose lock file no one holds, or
+// A job claims a stem of its own: the device handle, the process and a
+// number drawn from the system's generator, joined ("2a-4d2-9f3c01e27a"),
+// by taking the stem's lock file (the stem with the lock extension) alone;
+// no other user can foresee the name and make it first. The job holds that
+// one file for as long as a file of the job lives, whatever the number of
+// its pages. Each page's two files are named under the stem with the page
+// count ("2a-4d2-9f3c01e27a-1.rpg"), and with a retry number where
+// something the job may not remove stands at the name
+// ("2a-4d2-9f3c01e27a-1-1.rpg"). A stem whose lock file no one holds, or
 // that has none, belongs to a job that ended without removing its files:
-// whoever takes its lock removes them. A document start does so for every
-// stem of every kind of spool the directory lists (the filters' kinds
-// differ in their extensions); and where a directory cannot be listed, the
+// whoever takes its lock removes them. A document start does so for the
+// user's own files of every kind of spool the directory lists (the filters'
+// kinds differ in their extensions), a bounded number at a time; and where
+// a directory cannot be listed, the
 // stem a job claims, taking a gone job's lock over or making a new one, is
 // cleared of that job's pages by their numbers, and of the leftovers at
 // every name the job meets.
@@ -54,8 +57,10 @@ public:
     /// the first cannot (`GPageSpool::kNoDirectory`, `kDirectoryRefused`).
     bool chooseDirectory(const std::vector<std::u16string>& directories, WORD& status);
 
-    /// Removes the files of every stem of every kind of spool the directory
-    /// lists whose lock no one holds.
+    /// Removes the user's own files of the stems of every kind of spool the
+    /// directory lists whose lock no one holds; a name that is not the
+    /// user's own file is looked at once and left. At most a bounded number
+    /// of names is acted on: the rest waits for the next start.
     void reclaimLeftovers() const;
     /// The same in the first of `directories` that can take files: what a
     /// job start does, whether or not the job spools.

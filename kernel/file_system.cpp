@@ -7,10 +7,8 @@
 #include "platform/toolsh/file_system.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32k/engine_errors.h"
-#include "platform/win32k/engine_process.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -170,15 +168,15 @@ public:
 
     // The native calls answer no question about a directory: a file made
     // in it, and deleted as its handle closes, tells whether it takes
-    // files, but not why it does not. A name someone else made first is
-    // stepped around.
+    // files, but not why it does not. Its name is drawn, so no one can
+    // make it first; one someone did is stepped around.
     RWDirectoryState directoryState(const char* directory) override {
-        static std::atomic<unsigned> probes{0};
         for (unsigned attempt = 0; attempt < kProbeTries; ++attempt) {
-            char name[48];
-            std::snprintf(name, sizeof name, "\\~%lx-%x.tmp",
-                          static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(EngGetCurrentProcessId())),
-                          probes++);
+            std::uint64_t drawn = 0;
+            if (!RWUnforeseeableNumber(drawn))
+                return RWDirectoryState::kMissing;
+            char name[24];
+            std::snprintf(name, sizeof name, "\\~%llx.tmp", static_cast<unsigned long long>(drawn));
             const std::string path = std::string(directory) + name;
             HANDLE probe = KMFileOpenShare(path.c_str(), KM_O_WRONLY | KM_O_CREAT | KM_O_EXCL | KM_O_TEMPORARY,
                                            KM_SH_DENYRW, KM_S_IWRITE);
@@ -227,8 +225,11 @@ private:
     // That file, held by no one else.
     static HANDLE openAlone(const char* path) { return openOwnOnly(path, KM_O_RDONLY, KM_SH_DENYRW); }
 
-    // Whether the name holds that file; it stays.
-    static bool isOwnFile(const char* path) {
+    // Whether the name holds that file; it stays. Another user's name is
+    // refused before anything of it is opened.
+    bool isOwnFile(const char* path) override {
+        if (!KMFileMayDelete(path))
+            return false;
         HANDLE handle = openOwnOnly(path, KM_O_RDONLY, KM_SH_DENYNO);
         if (!handle)
             return false;

@@ -342,6 +342,20 @@ bool KMFileExists(const char* path) {
     return exists;
 }
 
+// The same question with deletion asked for, which the system grants the
+// owner alone: another user's file is refused by its name, unopened.
+bool KMFileMayDelete(const char* path) {
+    bool granted = false;
+    withName(path, [&](UNICODE_STRING& name) {
+        HANDLE handle = nullptr;
+        granted = NT_SUCCESS(createNative(handle, &name, kDelete | kSynchronize, kAttributeNormal, kShareAll, 1,
+                                          kSynchronousNonDirectory | kOpenAsItself));
+        if (handle)
+            gBinding.close(handle);
+    });
+    return granted;
+}
+
 LONG KMFileLinks(HANDLE handle) {
     FILE_STANDARD_INFORMATION standard{};
     if (!bound() || !handle || !query(handle, FileStandardInformation, &standard, sizeof standard))

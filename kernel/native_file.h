@@ -37,6 +37,9 @@ int KMFileDelete(const char* path);
 /// Whether anything stands at the name: a file, held or not, a link (even
 /// one that leads nowhere), a directory.
 bool KMFileExists(const char* path);
+/// Whether the caller may delete what stands at the name (its owner may),
+/// asked without opening it; the engine's last error is left as it was.
+bool KMFileMayDelete(const char* path);
 /// How many names the open file has, or -1.
 LONG KMFileLinks(HANDLE handle);
 /// Whether the file goes as the handle closes (the handle must have been

@@ -4,7 +4,10 @@
 // spool makes its files (filters/spool_files.h: its user's alone, made
 // exclusively under a lock of the job's, reclaimed by a later job start
 // when the job was killed), so that memory stays flat whatever the sheet
-// holds: a sheet of full-page images runs to hundreds of megabytes.
+// holds: a sheet of full-page images runs to hundreds of megabytes. A sheet
+// that no file takes (no device, a missing or full directory) stays in
+// memory up to a limit; past it the sheet is lost, and its release fails
+// with why no file took it.
 #pragma once
 
 #include "platform/win32/windows_types.h"
@@ -30,17 +33,23 @@ public:
     void setDevice(GRenderDevice* device) { fDevice = device; }
     /// Keeps `length` bytes after those kept.
     void keep(const BYTE* data, DWORD length);
-    /// Hands every kept byte, in order, to `send` and forgets them; false
-    /// when the spool file lost some (none are sent then).
-    bool release(const std::function<void(const BYTE*, DWORD)>& send);
+    /// Hands every kept byte, in order, to `send` and forgets them; answers
+    /// 0, or for a lost sheet (none of it is sent then) why no file took it
+    /// all: a page spool status (`GPageSpool::kNoDirectory`, ...).
+    WORD release(const std::function<void(const BYTE*, DWORD)>& send);
     /// Forgets every kept byte.
     void drop();
 
 private:
-    /// Moves the bytes in memory into a new spool file; false when none
-    /// could be made (the bytes stay in memory).
-    bool spill();
+    /// Keeps bytes in memory, growing it no further than the limit; false
+    /// when the sheet would pass it.
+    bool keepInMemory(const BYTE* data, DWORD length);
+    /// Moves the bytes in memory into a new spool file; the status of why
+    /// none could take them (they stay in memory then), or 0.
+    WORD spill();
     bool writeToFile(const BYTE* data, DWORD length);
+    /// Forgets the sheet's bytes and keeps no more, `status` saying why.
+    void lose(WORD status);
     /// Removes the spool file and lets go of its lock.
     void closeFile();
 
@@ -50,6 +59,6 @@ private:
     std::unique_ptr<RWFileHandle> fFile;
     std::string fPath;  // host form, of the open spool file
     DWORD fSheets = 0;
-    bool fSpillRefused = false;
-    bool fLost = false;
+    WORD fSpillRefused = 0;  // why no file took the sheet, or 0
+    WORD fLost = 0;  // why the sheet was lost, or 0
 };

@@ -26,8 +26,6 @@ constexpr DWORD kBytesPerBudgetUnit = 10485;
 // bytes, so that a long job does not flush on every buffer.
 constexpr DWORD kEveryBufferUpTo = 99999;
 constexpr DWORD kFlushStep = 100001;
-// The status of a sheet whose spool file could not keep it: the disk is full.
-constexpr WORD kSheetLost = 2;
 
 constexpr BYTE kGreyLevels[16] = {0, 5, 10, 15, 80, 85, 90, 95, 160, 165, 170, 175, 240, 245, 252, 255};
 
@@ -251,13 +249,13 @@ void GPdl::holdSheet() {
     fHeldSheet.setDevice(fRenderDevice);
 }
 
-// A sheet whose spool file lost bytes is not sent: the printer would print
-// a part of it.
+// A lost sheet is not sent: the printer would print a part of it.
 void GPdl::releaseSheet() {
     fHolding = false;
-    if (!fHeldSheet.release([this](const BYTE* data, DWORD length) { send(data, length); }) && !fWriteError) {
+    const WORD lost = fHeldSheet.release([this](const BYTE* data, DWORD length) { send(data, length); });
+    if (lost && !fWriteError) {
         fOutputEnabled = 0;
-        fWriteError = kSheetLost;
+        fWriteError = lost;
     }
 }
 

@@ -4,8 +4,9 @@
 # working directory; without any, every source file of the repository
 # outside tests/ and bench/. An include is judged by the file it names,
 # however it is spelled: "../winnt/x.h" from the including file's folder,
-# <winnt/x.h> as "winnt/x.h" (angle brackets around any other first folder,
-# <sys/stat.h>, name a system header).
+# "pclxl/../winnt/x.h" and <winnt/x.h> from the root, as "winnt/x.h" (angle
+# brackets around any other first folder, <sys/stat.h>, name a system
+# header).
 set -euo pipefail
 
 core='framework graphics pipeline raster fonts filters pjl pcl5e pclxl postscript'
@@ -79,9 +80,10 @@ included() {
         path=${BASH_REMATCH[1]}
         case $path in
             ./*|../*) path=$(normalised "$(dirname "$file")/$path") ;;
+            *) path=$(normalised "$path") ;;
         esac
     elif [[ $text =~ \<([^\>]*)\> ]]; then
-        path=${BASH_REMATCH[1]}
+        path=$(normalised "${BASH_REMATCH[1]}")
         [[ " $ours " == *" ${path%%/*} "* ]] || path=
     fi
 }

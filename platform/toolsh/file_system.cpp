@@ -5,6 +5,7 @@
 #ifdef PD_KERNEL
 
 #include "platform/win32k/engine_process.h"
+#include "platform/win32k/system_random.h"
 
 #include <cstdint>
 
@@ -22,6 +23,7 @@ public:
         claim = RWLockClaim::kFailed;
         return nullptr;
     }
+    bool isOwnFile(const char*) override { return false; }
     bool removeUnheld(const char*) override { return false; }
     RWOpenFailure lastOpenFailure() const override { return RWOpenFailure::kOther; }
     std::vector<std::string> names(const char*) override { return {}; }
@@ -36,7 +38,14 @@ std::uint32_t RWCurrentProcessId() {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(EngGetCurrentProcessId()));
 }
 
+bool RWUnforeseeableNumber(std::uint64_t& number) {
+    return NT_SUCCESS(BCryptGenRandom(nullptr, reinterpret_cast<BYTE*>(&number), sizeof number,
+                                      BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+}
+
 #else
+
+#include "platform/win32/system_random.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -51,10 +60,13 @@ namespace {
 
 // Another user's file, a second name of one (a hard link) or a device
 // planted at the name would be written with the printing process's rights.
+bool isOwnRegular(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid();
+}
+
 bool isOwnRegularFile(int descriptor) {
     struct stat info {};
-    return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
-           info.st_uid == ::geteuid();
+    return ::fstat(descriptor, &info) == 0 && isOwnRegular(info);
 }
 
 // Set by every open of this thread: why it failed.
@@ -187,6 +199,11 @@ public:
         return std::make_unique<HostFileLock>(descriptor, path);
     }
 
+    bool isOwnFile(const char* path) override {
+        struct stat info {};
+        return ::lstat(path, &info) == 0 && isOwnRegular(info);
+    }
+
     bool removeUnheld(const char* path) override {
         const int descriptor = lockedOwnFile(path);
         if (descriptor < 0)
@@ -245,6 +262,10 @@ int RWOpenOwnFile(const char* path, RWOwnOpen how) {
 
 std::uint32_t RWCurrentProcessId() {
     return static_cast<std::uint32_t>(::getpid());
+}
+
+bool RWUnforeseeableNumber(std::uint64_t& number) {
+    return RtlGenRandom(&number, sizeof number) != FALSE;
 }
 
 #endif

@@ -77,6 +77,10 @@ public:
     /// one holds. Null when the claim is held or failed; never through a
     /// link.
     virtual std::unique_ptr<RWFileLock> claimLock(const char* path, RWLockClaim& claim) = 0;
+    /// Whether the name holds the caller's own regular file with one name,
+    /// looked at as itself (a link is not followed) and left as it is: a
+    /// look that writes nothing and opens nothing another may have made.
+    virtual bool isOwnFile(const char* path) = 0;
     /// Removes the caller's own file when no one holds its lock; false when
     /// someone does, when the name holds anything else (a link, a second
     /// name, a directory) or when it could not be removed.
@@ -98,6 +102,10 @@ void RWInstallFileSystem(RWFileSystem* system);
 /// The calling process's id (in the kernel flavour, the engine's name for
 /// it), which tells apart the files two processes name alike.
 std::uint32_t RWCurrentProcessId();
+/// A number from the system's generator, which no one else can foresee, for
+/// the names a job takes in a shared directory; false when the generator
+/// answers none.
+bool RWUnforeseeableNumber(std::uint64_t& number);
 
 #ifndef PD_KERNEL
 /// `RWFileSystem::openOwn` on a host descriptor (read and write), or -1.

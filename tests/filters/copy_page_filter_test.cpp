@@ -141,6 +141,7 @@ public:
     std::unique_ptr<RWFileLock> claimLock(const char* path, RWLockClaim& claim) override {
         return fFiles.claimLock(path, claim);
     }
+    bool isOwnFile(const char* path) override { return fFiles.isOwnFile(path); }
     bool removeUnheld(const char* path) override { return fFiles.removeUnheld(path); }
     RWOpenFailure lastOpenFailure() const override { return fFiles.lastOpenFailure(); }
     std::vector<std::string> names(const char* directory) override { return fFiles.names(directory); }

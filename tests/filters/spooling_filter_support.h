@@ -11,6 +11,7 @@
 #include "framework/settings/selection_string.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/null_command.h"
+#include "platform/win32/system_random.h"
 #include "tests/winnt/test_os_factory.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -61,28 +63,36 @@ public:
     }
 };
 
+/// The first number the system's generator draws while a `SpoolDirectory`
+/// pins it; each draw after answers the next.
+inline constexpr std::uint64_t kFirstDrawn = 0x9e3779b97f4a7c15;
+
 /// The stem of a job this process spools for the device `handle`: the
-/// handle, the process and the try that claimed it in hexadecimal
-/// ("2a-4d2-0").
-inline std::string jobStem(unsigned handle, unsigned attempt = 0) {
-    char stem[32];
-    std::snprintf(stem, sizeof stem, "%x-%x-%x", handle, static_cast<unsigned>(::getpid()), attempt);
+/// handle, the process and the number drawn, the `draw`th since the
+/// generator was pinned, in hexadecimal ("2a-4d2-9e3779b97f4a7c15").
+inline std::string jobStem(unsigned handle, unsigned draw = 0) {
+    char stem[48];
+    std::snprintf(stem, sizeof stem, "%x-%x-%llx", handle, static_cast<unsigned>(::getpid()),
+                  static_cast<unsigned long long>(kFirstDrawn + draw));
     return stem;
 }
 
 /// The stem of a page of that job: the job's stem and the page count
-/// ("2a-4d2-0-1"), then a retry number.
-inline std::string spoolStem(unsigned handle, unsigned count, unsigned retry = 0, unsigned attempt = 0) {
+/// ("2a-4d2-9e3779b97f4a7c15-1"), then a retry number.
+inline std::string spoolStem(unsigned handle, unsigned count, unsigned retry = 0, unsigned draw = 0) {
     char page[24];
     std::snprintf(page, sizeof page, retry ? "-%x-%x" : "-%x", count, retry);
-    return jobStem(handle, attempt) + page;
+    return jobStem(handle, draw) + page;
 }
 
 /// A fresh directory named by TMP for the test; removed with what is left.
+/// While it lives the generator is pinned, so the test knows the names its
+/// jobs take.
 class SpoolDirectory {
 public:
     SpoolDirectory() {
         TestOSFactory::make();
+        pinGeneratedRandom(kFirstDrawn);
         std::string pattern = (std::filesystem::path(::testing::TempDir()) / "pdspool-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "no spool directory";
@@ -92,6 +102,7 @@ public:
         point(fPath.string());
     }
     ~SpoolDirectory() {
+        unpinGeneratedRandom();
         ::unsetenv("TMP");
         std::error_code error;
         std::filesystem::remove_all(fPath, error);

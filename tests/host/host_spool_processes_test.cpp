@@ -16,8 +16,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +35,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -472,34 +475,88 @@ TEST_F(HostSpoolProcesses, AKilledJobsFilesAreItsUsersAloneAndTheNextJobOfEither
     }
 }
 
-// The kernel-mode library tried one name for the file that tells whether a
-// directory takes files, made of the process id alone: one empty file at it
-// failed every job of that process with "(error 3)". A name someone else
-// holds is stepped around, on either library, and left as it is.
-TEST_F(HostSpoolProcesses, FilesAtTheDirectoryProbesNamesLeaveEveryJobPrinting) {
+/// Another user's files at `paths`, made and held (locked) by this
+/// process, never the job's: in a directory others may write, what the job
+/// finds at a name it did not make is someone else's.
+class ForeignFiles {
+public:
+    void hold(const std::filesystem::path& path) {
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(descriptor, 0) << path;
+        ASSERT_EQ(::flock(descriptor, LOCK_EX | LOCK_NB), 0) << path;
+        fHeld.push_back({path, descriptor});
+    }
+    ~ForeignFiles() {
+        for (const auto& [path, descriptor] : fHeld) {
+            ::close(descriptor);
+            std::filesystem::remove(path);
+        }
+    }
+    /// The held names that no longer hold their file.
+    std::vector<std::filesystem::path> gone() const {
+        std::vector<std::filesystem::path> missing;
+        for (const auto& [path, descriptor] : fHeld) {
+            struct stat named {};
+            struct stat held {};
+            if (::lstat(path.c_str(), &named) != 0 || ::fstat(descriptor, &held) != 0 || named.st_ino != held.st_ino)
+                missing.push_back(path);
+        }
+        return missing;
+    }
+    size_t size() const { return fHeld.size(); }
+
+private:
+    std::vector<std::pair<std::filesystem::path, int>> fHeld;
+};
+
+// A job's names were made of its process id and a try number: another user
+// who made the 256 lock names a process would try (1-<pid>-0.rlk to
+// 1-<pid>-ff.rlk) failed its reversed job with "(error 82)", and 64 files
+// at the kernel-mode library's directory probe names (~<pid>-0.tmp to
+// ~<pid>-3f.tmp) every spooled job of that process with "(error 3)". Names
+// now hold a number no one can foresee: with every name that was
+// predictable taken by another, in a directory everyone may write, reversed,
+// copied and booklet jobs print on either library and leave those files.
+TEST_F(HostSpoolProcesses, NamesOthersTookWhereTheyOnceWereForeseenLeaveEveryJobPrinting) {
     ASSERT_EQ(host("install").exitCode, 0) << errors();
     ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
     makeSpoolDirectory();
     const std::filesystem::path spool = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
+    std::filesystem::permissions(spool, std::filesystem::perms::all);
     const std::filesystem::path job = fRoot.path() / "job.job";
-    std::ofstream(job, std::ios::binary) << reversedJob("Probed", 3);
+    const std::string pages = "page\nrect 600 600 4500 1200 grey 0\npage\nrect 600 600 2500 1200 grey 0\n";
+    struct Job {
+        const char* name;
+        std::string script;
+    };
+    const Job jobs[] = {
+        {"reversed", reversedJob("Planted", 3)},
+        {"copies", "document \"t\"\ncopies 2\nmedia 17\n" + pages},
+        {"booklet", "document \"t\"\nbooklet\n" + pages},
+    };
     for (const char* printer : {"Office Laser", "Office Laser XL"}) {
-        std::vector<std::filesystem::path> planted;
-        const auto plant = [&](pid_t host) {
-            for (int probe = 0; probe < 4; ++probe) {
+        for (const Job& each : jobs) {
+            const std::string trace = std::string(printer) + ", " + each.name;
+            std::ofstream(job, std::ios::binary) << each.script;
+            ForeignFiles planted;
+            const auto plant = [&](pid_t host) {
                 char name[48];
-                std::snprintf(name, sizeof name, "~%x-%x.tmp", static_cast<unsigned>(host), probe);
-                planted.push_back(spool / name);
-                std::ofstream(planted.back()) << "";
-            }
-        };
-        const SpoolRun run = playGated(job, printer, 0, fRoot.path() / "errors.txt", plant);
-        EXPECT_EQ(run.exitCode, 0) << printer << ": " << errors();
-        for (const std::filesystem::path& name : planted)
-            EXPECT_TRUE(std::filesystem::exists(name)) << printer << ": " << name;
-        EXPECT_EQ(entriesWithModes(spool).size(), planted.size()) << printer;
-        for (const std::filesystem::path& name : planted)
-            std::filesystem::remove(name);
+                for (unsigned probe = 0; probe < 64; ++probe) {
+                    std::snprintf(name, sizeof name, "~%x-%x.tmp", static_cast<unsigned>(host), probe);
+                    planted.hold(spool / name);
+                }
+                for (const char* lock : {".rlk", ".clk", ".blk"}) {
+                    for (unsigned attempt = 0; attempt < 256; ++attempt) {
+                        std::snprintf(name, sizeof name, "1-%x-%x%s", static_cast<unsigned>(host), attempt, lock);
+                        planted.hold(spool / name);
+                    }
+                }
+            };
+            const SpoolRun run = playGated(job, printer, 0, fRoot.path() / "errors.txt", plant);
+            EXPECT_EQ(run.exitCode, 0) << trace << ": " << errors();
+            EXPECT_TRUE(planted.gone().empty()) << trace;
+            EXPECT_EQ(entriesWithModes(spool).size(), planted.size()) << trace << ": the job left files";
+        }
     }
 }
 

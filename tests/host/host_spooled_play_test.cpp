@@ -6,6 +6,7 @@
 #include "platform/toolsh/file_system.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/local_time.h"
+#include "platform/win32/system_random.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
 #include "tests/host/sheet_count.h"
@@ -17,11 +18,13 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,19 +94,29 @@ std::vector<int> marksPerPage(const PclReadResult& read) {
     return marks;
 }
 
-/// The stem of the job of the first device this process spools for: the
-/// device handle, the process and the try that claimed it, in hexadecimal.
-std::string jobStem(unsigned attempt = 0) {
-    char stem[32];
-    std::snprintf(stem, sizeof stem, "1-%x-%x", static_cast<unsigned>(::getpid()), attempt);
+/// The first number the system's generator draws while a test pins it;
+/// each draw after answers the next.
+constexpr std::uint64_t kFirstDrawn = 0x9e3779b97f4a7c15;
+/// The numbers the kernel-mode library draws before its spool claims a job:
+/// it names the file that asks whether the directory takes files as its
+/// spool begins.
+constexpr unsigned kKernelProbeDraws = 1;
+
+/// The stem of a job of the first device this process spools for: the
+/// device handle, the process and the `draw`th number drawn since the pin,
+/// in hexadecimal.
+std::string jobStem(unsigned draw = 0) {
+    char stem[48];
+    std::snprintf(stem, sizeof stem, "1-%x-%llx", static_cast<unsigned>(::getpid()),
+                  static_cast<unsigned long long>(kFirstDrawn + draw));
     return stem;
 }
 
 /// The stem of page `count` of that job, then a retry number.
-std::string pageStem(unsigned count, unsigned retry = 0, unsigned attempt = 0) {
+std::string pageStem(unsigned count, unsigned retry = 0, unsigned draw = 0) {
     char page[24];
     std::snprintf(page, sizeof page, retry ? "-%x-%x" : "-%x", count, retry);
-    return jobStem(attempt) + page;
+    return jobStem(draw) + page;
 }
 
 /// Two equal pages, printed last to first.
@@ -285,8 +298,10 @@ protected:
         fPrecious = fRoot.path() / "precious";
         std::ofstream(fPrecious) << "precious data";
         ASSERT_EQ(::setenv("TMP", fSpool.c_str(), 1), 0);
+        pinGeneratedRandom(kFirstDrawn);
     }
     void TearDown() override {
+        unpinGeneratedRandom();
         ::unsetenv("TMP");
         HostSpooledPlay::TearDown();
     }
@@ -298,15 +313,17 @@ protected:
 TEST_F(HostSpoolPlanted, AJobLeavesWhatStandsAtItsNamesAndPrints) {
     enum class Kind { kLink, kHardLink, kDirectory, kFifo };
     const Kind kinds[] = {Kind::kLink, Kind::kHardLink, Kind::kDirectory, Kind::kFifo};
-    // The first job names of the copying and the reversing filter; under
-    // the next, the names of the first page's page file and the second
-    // page's font file (and the temporary name fonts were once saved
-    // through).
-    const std::string names[] = {jobStem() + ".clk",          jobStem() + ".rlk",          pageStem(1, 0, 1) + ".cpg",
-                                 pageStem(1, 0, 1) + ".rpg",  pageStem(2, 0, 1) + ".cft",  pageStem(2, 0, 1) + ".rft",
+    // The first job names of the reversing and the copying filter, which
+    // claim their jobs in that order, each drawing again past the name it
+    // meets; under the next, the names of the first page's page file and
+    // the second page's font file (and the temporary name fonts were once
+    // saved through).
+    const std::string names[] = {jobStem(0) + ".rlk",         jobStem(2) + ".clk",         pageStem(1, 0, 3) + ".cpg",
+                                 pageStem(1, 0, 1) + ".rpg",  pageStem(2, 0, 3) + ".cft",  pageStem(2, 0, 1) + ".rft",
                                  pageStem(1, 0, 1) + ".rft.partial"};
     const std::string script = shippedJob("reverse.job");
     for (const Kind kind : kinds) {
+        pinGeneratedRandom(kFirstDrawn);
         std::error_code ignored;
         for (const std::string& name : names) {
             const std::filesystem::path planted = fSpool / name;
@@ -351,10 +368,11 @@ TEST_F(HostSpoolPlanted, LeftoversAtEveryNameOfAPageGoAndTheJobPrints) {
     EXPECT_EQ(entriesIn(fSpool), 0u);
 }
 
-// Every name of a job held by a job that runs (the locks taken here as
-// such a job takes them) leaves the job no file: it fails as one that
-// cannot make a file, not as a full disk, and the held files stay.
-TEST_F(HostSpoolPlanted, APageWithEveryNameHeldFailsAsNoFileCanBeMade) {
+// Every name a job draws held by a job of the user's that runs (the locks
+// taken here as such a job takes them) leaves the job no file: it fails as
+// one that cannot make a file, not as a full disk, and the held files stay.
+// Only the user's own jobs can hold them: no one else can foresee them.
+TEST_F(HostSpoolPlanted, APageWithEveryNameItDrawsHeldFailsAsNoFileCanBeMade) {
     std::vector<std::unique_ptr<RWFileLock>> held;
     for (unsigned attempt = 0; attempt < 256; ++attempt) {
         RWLockClaim claim = RWLockClaim::kFailed;
@@ -461,11 +479,14 @@ TEST(HostSpoolPlantedNames, EitherLibraryStepsAroundWhatStandsAtItsNamesAndPrint
         {"hard link", Kind::kHardLink, true},
         {"read-only file", Kind::kReadOnly, false},
     };
-    const std::string names[] = {jobStem() + ".rlk", pageStem(1) + ".rpg", pageStem(1) + ".rft"};
     const std::string script = "document \"t\"\nreverse\npage 3\nrect 100 100 900 400 grey 50\n";
     for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+        const unsigned draw = std::string(printer) == "Office Laser XL" ? kKernelProbeDraws : 0;
+        const std::string names[] = {jobStem(draw) + ".rlk", pageStem(1, 0, draw) + ".rpg",
+                                     pageStem(1, 0, draw) + ".rft"};
         for (const Planted& planted : kinds) {
             for (const std::string& name : names) {
+                pinGeneratedRandom(kFirstDrawn);
                 const std::string trace = std::string(printer) + ", " + planted.name + " at " + name;
                 std::filesystem::create_directories(spool);
                 std::ofstream(victim) << "victim's data";
@@ -491,6 +512,7 @@ TEST(HostSpoolPlantedNames, EitherLibraryStepsAroundWhatStandsAtItsNamesAndPrint
             }
         }
     }
+    unpinGeneratedRandom();
     unpinClock();
 }
 
@@ -545,21 +567,103 @@ TEST(HostDriverCopies, EveryCountOfASolidRectanglesPagePrintsThatManyPages) {
     }
 }
 
-// The kernel-mode library's file layer lists no directory: the job meets a
-// gone job's lock at the first name it tries, takes it over and removes
-// the gone job's pages by their numbers. It steps around the names held by
-// jobs that run (the locks taken here as the user-mode library takes them),
-// and with every name held it fails as no file can be made.
+/// The names created in a watched directory.
+class CreatedNames {
+public:
+    explicit CreatedNames(const std::filesystem::path& directory)
+        : fWatch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fWatch < 0 || ::inotify_add_watch(fWatch, directory.c_str(), IN_CREATE) < 0)
+            ADD_FAILURE() << "the directory cannot be watched";
+    }
+    ~CreatedNames() { ::close(fWatch); }
+    /// The names created since the last call.
+    std::vector<std::string> take() {
+        std::vector<std::string> names;
+        alignas(inotify_event) char events[1 << 16];
+        for (ssize_t got; (got = ::read(fWatch, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0)
+                    names.emplace_back(event->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int fWatch;
+};
+
+// Names of the spool's forms under other stems that are not the user's own
+// files once cost every job start a lock made for their stem and their
+// files opened and locked: 100,000 of them made a plain two-page job take
+// 16 s on one library and 25 s on the other. Another user's file (where
+// the test may give one to another user), a link, a second name of a file
+// and a directory are each looked at and left: a job that spools nothing
+// makes no lock in the directory and leaves every such name.
+TEST(HostSpoolStrangers, AJobStartLeavesStrangersNamesAloneAndMakesNoLockForThem) {
+    TemporaryRoot root;
+    ASSERT_EQ(installModels({"pcl5e", "pclxl"}), "");
+    ::unsetenv("TMP");
+    ::unsetenv("TEMP");
+    const std::filesystem::path spool = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
+    std::filesystem::create_directories(spool);
+    std::filesystem::permissions(spool, std::filesystem::perms::all);
+    const std::filesystem::path victim = root.path() / "victim";
+    std::ofstream(victim) << "victim's data";
+    const bool otherUsers = ::geteuid() == 0;
+    const char* extensions[] = {".rpg", ".cft", ".pg", ".dpg", ".rlk", ".blk"};
+    std::vector<std::filesystem::path> planted;
+    for (unsigned stem = 0; stem < 48; ++stem) {
+        char name[48];
+        std::snprintf(name, sizeof name, "1-%x-0-1%s", 0x100 + stem, extensions[stem % std::size(extensions)]);
+        std::string text = name;
+        if (text.ends_with("lk"))
+            text.erase(text.rfind("-1"), 2);
+        const std::filesystem::path at = spool / text;
+        switch (stem % 4) {
+        case 0: std::filesystem::create_hard_link(victim, at); break;
+        case 1: std::filesystem::create_symlink(victim, at); break;
+        case 2: std::filesystem::create_directory(at); break;
+        case 3:
+            if (!otherUsers)
+                continue;
+            std::ofstream(at) << "another user's";
+            ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+            break;
+        }
+        planted.push_back(at);
+    }
+    for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+        CreatedNames created(spool);
+        const PlayedJob played = playOnPrinter(root.path(), "document \"t\"\npage 2\nrect 100 100 900 400 grey 50\n", printer);
+        EXPECT_EQ(played.exitCode, 0) << printer << ": " << played.errors;
+        for (const std::string& name : created.take())
+            EXPECT_FALSE(name.ends_with("lk")) << printer << " made the lock " << name;
+        for (const std::filesystem::path& name : planted)
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(name))) << printer << ": " << name;
+        EXPECT_EQ(entriesIn(spool), planted.size()) << printer;
+    }
+    EXPECT_EQ(fileText(victim), "victim's data");
+}
+
+// A gone job's lock at the first name the kernel-mode library's job draws,
+// and its pages: the job takes the lock over and the pages go. It steps
+// around the names held by jobs of the user's that run (the locks taken
+// here as the user-mode library takes them), and with every name it draws
+// held it fails as no file can be made.
 TEST(HostSpoolKernelNames, LeftoversAtAPagesNamesGoAndEveryNameHeldFailsTheJob) {
     TemporaryRoot root;
     pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+    pinGeneratedRandom(kFirstDrawn);
     ASSERT_EQ(installModels({"pclxl"}), "");
     const std::filesystem::path spooler = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
     std::filesystem::create_directories(spooler);
-    std::ofstream(spooler / (jobStem() + ".rlk"));
+    std::ofstream(spooler / (jobStem(kKernelProbeDraws) + ".rlk"));
     for (unsigned count = 1; count <= 300; ++count) {
-        std::ofstream(spooler / (pageStem(count) + ".rpg")) << "left over";
-        std::ofstream(spooler / (pageStem(count) + ".rft")) << "left over";
+        std::ofstream(spooler / (pageStem(count, 0, kKernelProbeDraws) + ".rpg")) << "left over";
+        std::ofstream(spooler / (pageStem(count, 0, kKernelProbeDraws) + ".rft")) << "left over";
     }
     const PlayedJob played = playOnPrinter(root.path(), kTwoPagesReversed, "Office Laser XL");
     EXPECT_EQ(played.exitCode, 0) << played.errors;
@@ -569,13 +673,16 @@ TEST(HostSpoolKernelNames, LeftoversAtAPagesNamesGoAndEveryNameHeldFailsTheJob) 
     std::vector<std::unique_ptr<RWFileLock>> held;
     for (unsigned attempt = 0; attempt < 256; ++attempt) {
         RWLockClaim claim = RWLockClaim::kFailed;
-        held.push_back(RWCurrentFileSystem().claimLock((spooler / (jobStem(attempt) + ".rlk")).c_str(), claim));
+        held.push_back(RWCurrentFileSystem().claimLock(
+            (spooler / (jobStem(kKernelProbeDraws + attempt) + ".rlk")).c_str(), claim));
         ASSERT_TRUE(held.back());
     }
+    pinGeneratedRandom(kFirstDrawn);
     const PlayedJob refused = playOnPrinter(root.path(), kTwoPagesReversed, "Office Laser XL");
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_NE(refused.errors.find("(error 82)"), std::string::npos) << refused.errors;
     EXPECT_EQ(entriesIn(spooler), 256u);
+    unpinGeneratedRandom();
     unpinClock();
 }
 

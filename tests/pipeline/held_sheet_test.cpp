@@ -1,12 +1,17 @@
 // An n-up sheet was held whole in memory until it ended: a sheet of four
 // full-page images took 50 MB more than the pages printed one a sheet.
 // Past a bound the held sheet lives in a spool file, its user's alone,
-// and comes back byte for byte; nothing of it stays on disk.
+// and comes back byte for byte; nothing of it stays on disk. A sheet no
+// file would take (no temporary directory) grew in memory without bound:
+// a 16-up sheet of full-page images peaked at 150 MB.
 #include "pipeline/held_sheet.h"
+
+#include "filters/page_spool.h"
 
 #include "tests/filters/spooling_filter_support.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -32,9 +37,9 @@ void keepInPieces(GHeldSheet& sheet, const std::vector<BYTE>& bytes) {
         sheet.keep(bytes.data() + at, static_cast<DWORD>(std::min(kPiece, bytes.size() - at)));
 }
 
-std::vector<BYTE> released(GHeldSheet& sheet, bool& whole) {
+std::vector<BYTE> released(GHeldSheet& sheet, WORD& lost) {
     std::vector<BYTE> sent;
-    whole = sheet.release([&](const BYTE* data, DWORD length) { sent.insert(sent.end(), data, data + length); });
+    lost = sheet.release([&](const BYTE* data, DWORD length) { sent.insert(sent.end(), data, data + length); });
     return sent;
 }
 
@@ -66,9 +71,9 @@ TEST(HeldSheet, ASheetPastTheBoundLivesInAFileOfItsUsersAloneAndComesBackWhole) 
                       std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
                 << name;
         }
-        bool whole = false;
-        EXPECT_TRUE(released(sheet, whole) == bytes);
-        EXPECT_TRUE(whole);
+        WORD lost = 1;
+        EXPECT_TRUE(released(sheet, lost) == bytes);
+        EXPECT_EQ(lost, 0);
         EXPECT_TRUE(directory.files().empty());
     }
 }
@@ -83,10 +88,40 @@ TEST(HeldSheet, ADroppedSheetLeavesNothingAndTheNextSheetStartsEmpty) {
     EXPECT_TRUE(directory.files().empty());
     const std::vector<BYTE> next = patterned(2u << 20);
     keepInPieces(sheet, next);
-    bool whole = false;
-    EXPECT_TRUE(released(sheet, whole) == next);
-    EXPECT_TRUE(whole);
+    WORD lost = 1;
+    EXPECT_TRUE(released(sheet, lost) == next);
+    EXPECT_EQ(lost, 0);
     EXPECT_TRUE(directory.files().empty());
+}
+
+size_t heapInUse() {
+    const struct mallinfo2 heap = ::mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+// Past the bound no file takes a sheet of a job without a device: kept
+// on, it stays within the held sheet's limit of 32 MB, and its release
+// sends nothing and says that no directory served.
+TEST(HeldSheet, ASheetNoFileTakesIsLostPastTheLimitWithWhyAndTheHeapStaysBounded) {
+    constexpr size_t kLimitWithSlack = (32u << 20) + (1u << 20);
+    SpoolDirectory directory;
+    GHeldSheet sheet;
+    const std::vector<BYTE> piece = patterned(1u << 20);
+    const size_t before = heapInUse();
+    size_t peak = 0;
+    for (int megabytes = 0; megabytes < 100; ++megabytes) {
+        sheet.keep(piece.data(), static_cast<DWORD>(piece.size()));
+        peak = std::max(peak, heapInUse() - before);
+    }
+    EXPECT_LE(peak, kLimitWithSlack);
+    WORD lost = 0;
+    EXPECT_TRUE(released(sheet, lost).empty());
+    EXPECT_EQ(lost, GPageSpool::kNoDirectory);
+    EXPECT_TRUE(directory.files().empty());
+    const std::vector<BYTE> small = patterned(5000);
+    keepInPieces(sheet, small);
+    EXPECT_TRUE(released(sheet, lost) == small) << "the next sheet starts afresh";
+    EXPECT_EQ(lost, 0);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 # The include check itself: an include from the DEVMODE folder into the DDI
 # folder fails, naming file and line; the same include from the DDI side
 # into the DEVMODE folder passes. An include that points the wrong way
-# fails however it is spelled (relative to its file, in angle brackets);
-# system headers in angle brackets pass. Without arguments, in a tree that
-# is no git clone (an unpacked release archive), it reads the tree's files,
-# and fails when it finds none. check_includes_test.sh CHECK_SCRIPT
+# fails however it is spelled (relative to its file, from the root through
+# other folders, in angle brackets); system headers in angle brackets pass.
+# Without arguments, in a tree that is no git clone (an unpacked release
+# archive), it reads the tree's files, and fails when it finds none. check_includes_test.sh CHECK_SCRIPT
 set -euo pipefail
 check=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 tree=$(mktemp -d)
@@ -61,13 +61,16 @@ spelled pipeline/angled.cpp '#  include <host/job_script.h>' refused
 spelled framework/angled.cpp '#include <pipeline/command.h>' refused
 spelled pcl5e/relative.cpp '#include "../pclxl/lynxel.h"' refused
 spelled winnt/devmode/relative.cpp '#include "../ddi/ddi_table.h"' refused
+spelled pclxl/rooted.cpp '#include "pclxl/../postscript/postscript.h"' refused
+spelled pclxl/angled.cpp '#include <pclxl/./../postscript/postscript.h>' refused
+spelled pclxl/rooted.cpp '#include "postscript/../pclxl/lynxel.h"' passed
 spelled pipeline/relative.cpp '#include "../graphics/clip.h"' passed
 spelled framework/relative.cpp '#include "../platform/win32/windows_types.h"' passed
 spelled winnt/ddi/relative.cpp '#include "../devmode/dev_mode.h"' passed
 spelled platform/angled.cpp '#include <sys/stat.h>' passed
 spelled platform/angled.cpp '#include <sanitizer/lsan_interface.h>' passed
 rm pipeline/relative.cpp pipeline/angled.cpp framework/angled.cpp pcl5e/relative.cpp winnt/devmode/relative.cpp \
-    framework/relative.cpp winnt/ddi/relative.cpp platform/angled.cpp
+    pclxl/rooted.cpp pclxl/angled.cpp framework/relative.cpp winnt/ddi/relative.cpp platform/angled.cpp
 
 rm winnt/devmode/planted.cpp
 if ! message=$(scripts/check_includes.sh 2>&1); then
