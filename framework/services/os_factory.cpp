@@ -161,7 +161,7 @@ int GOSFactory::updateObject(const GPrinterInstance* instance, const std::u16str
     if (!lock || lock->lock() != 0)
         return 0;
     const std::unique_ptr<MPersistent> changed = change(restoreObject(instance, name, 0));
-    const int stored = changed ? storeObject(instance, name, changed.get()) : 1;
+    const int stored = storeObject(instance, name, changed.get());
     lock->unlock();
     return stored;
 }

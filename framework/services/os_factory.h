@@ -166,8 +166,8 @@ public:
     /// What `change` makes of the object stored under `name` (handed null
     /// when none is, or it is damaged), stored in its place with the
     /// printer's data lock held from the read to the write: no other
-    /// writer's store falls between them. Nothing is stored when `change`
-    /// answers null (1). 0 when the lock cannot be taken or the store fails.
+    /// writer's store falls between them. Answers the store's result, 0
+    /// also when the lock cannot be taken.
     using StoredObjectChange = std::function<std::unique_ptr<MPersistent>(std::unique_ptr<MPersistent> stored)>;
     int updateObject(const GPrinterInstance* instance, const std::u16string& name, const StoredObjectChange& change);
 
