@@ -1,5 +1,6 @@
 #include "host/driver_library.h"
 
+#include "host/error_text.h"
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
 
@@ -11,8 +12,8 @@ PrinterHolder openPrinter(const std::string& printer, const std::string& command
     const std::u16string name = widenText(printer, CP_UTF8);
     HANDLE opened = nullptr;
     if (!OpenPrinterW(name.c_str(), &opened, nullptr)) {
-        errors << "host " << command << ": no printer \"" << printer << "\" is installed (error " << GetLastError()
-               << ")\n";
+        errors << "host " << command << ": no printer \"" << printer << "\" is installed ("
+               << errorText(GetLastError()) << ")\n";
         return nullptr;
     }
     return PrinterHolder(opened);
@@ -27,8 +28,8 @@ std::optional<std::vector<BYTE>> driverInfo(HANDLE printer, const std::string& n
     GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
     std::vector<BYTE> buffer(needed);
     if (needed == 0 || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) {
-        errors << "host " << command << ": the driver of \"" << name << "\" is not installed (error "
-               << GetLastError() << ")\n";
+        errors << "host " << command << ": the driver of \"" << name << "\" is not installed ("
+               << errorText(GetLastError()) << ")\n";
         return std::nullopt;
     }
     return buffer;

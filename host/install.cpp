@@ -2,6 +2,7 @@
 
 #include "host/default_files.h"
 #include "host/driver_library.h"
+#include "host/error_text.h"
 #include "host/host_names.h"
 #include "host/job_events.h"
 #include "platform/agent/registry_agent.h"
@@ -53,7 +54,8 @@ bool addDriver(const InstallRequest& request, std::ostream& errors) {
                         configuration.data()};
     if (AddPrinterDriverW(nullptr, 2, reinterpret_cast<BYTE*>(&info)))
         return true;
-    errors << "host install: the driver could not be installed (error " << GetLastError() << ")\n";
+    errors << "host install: the driver could not be installed ("
+               << errorText(GetLastError()) << ")\n";
     return false;
 }
 
@@ -77,8 +79,8 @@ bool addOrUpdatePrinter(const InstallRequest& request, std::ostream& errors) {
         }
     }
     if (!handle) {
-        errors << "host install: the printer \"" << request.printer << "\" could not be installed (error "
-               << GetLastError() << ")\n";
+        errors << "host install: the printer \"" << request.printer << "\" could not be installed ("
+               << errorText(GetLastError()) << ")\n";
         return false;
     }
     ClosePrinter(handle);
@@ -169,7 +171,7 @@ std::string driverRefusal(const InstallRequest& request) {
     disableDriver();
     if (!refusal)
         return {};
-    return "the driver cannot load the data file " + request.dataFile + " (error " + std::to_string(*refusal) + ")";
+    return "the driver cannot load the data file " + request.dataFile + " (" + errorText(*refusal) + ")";
 }
 
 /// As the spooler tells the driver's user-interface library of a printer

@@ -1,6 +1,7 @@
 #include "host/play.h"
 
 #include "host/driver_library.h"
+#include "host/error_text.h"
 #include "host/job_devmode.h"
 #include "host/job_drawing.h"
 #include "host/job_events.h"
@@ -311,7 +312,7 @@ private:
     }
 
     bool refused(const std::string& what) {
-        fErrors << "host play: the driver refused " << what << " (error " << GetLastError() << ")\n";
+        fErrors << "host play: the driver refused " << what << " (" << errorText(GetLastError()) << ")\n";
         return false;
     }
 
@@ -370,7 +371,7 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
     const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<BYTE*>(&document));
     if (!jobId) {
         disableDriver();
-        errors << "host play: the spooler refused the document (error " << GetLastError() << ")\n";
+        errors << "host play: the spooler refused the document (" << errorText(GetLastError()) << ")\n";
         return 1;
     }
     bool played = false;
@@ -386,9 +387,9 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
         const DWORD error = GetLastError();
         if (error == ERROR_DISK_FULL)
             errors << "host play: the disk of the state directory " << pdstore::root().string()
-                   << " is full: the job was not kept (error " << error << ")\n";
+                   << " is full: the job was not kept (" << errorText(error) << ")\n";
         else
-            errors << "host play: the spooler could not end the document (error " << error << ")\n";
+            errors << "host play: the spooler could not end the document (" << errorText(error) << ")\n";
         return 1;
     }
     if (!played)

@@ -1,6 +1,7 @@
 #include "host/probe.h"
 
 #include "host/driver_library.h"
+#include "host/error_text.h"
 #include "host/play.h"
 #include "host/ui_call.h"
 #include "platform/gdi/ddi_functions.h"
@@ -81,7 +82,7 @@ void listDriverInfo(PFN_DrvQueryDriverInfo query, std::ostream& out) {
     if (query(DRVQUERY_USERMODE, &mode, sizeof mode, &needed))
         out << "Driver information: user mode " << mode << " (" << needed << " bytes)\n";
     else
-        out << "Driver information: refused (error " << GetLastError() << ")\n";
+        out << "Driver information: refused (" << errorText(GetLastError()) << ")\n";
 }
 
 /// What GDIINFO reports for the page of `page`'s paper and orientation: a
@@ -121,7 +122,7 @@ bool listPage(const DRVENABLEDATA& data, HANDLE printer, const std::string& name
             << "printable size " << info.ulHorzRes << " " << info.ulVertRes << "\n";
         disablePdev(pdev);
     } else {
-        errors << "host probe: the driver refused DrvEnablePDEV (error " << GetLastError() << ")\n";
+        errors << "host probe: the driver refused DrvEnablePDEV (" << errorText(GetLastError()) << ")\n";
     }
     deleteEngineDevice(engine);
     return pdev != nullptr;

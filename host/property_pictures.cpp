@@ -116,6 +116,29 @@ namespace {
 /// What a script line does to a window (the page or a dialog).
 using WindowAction = std::function<void(HWND window)>;
 
+/// Where a line of a sheet script stands: its file and `FILE:LINE`.
+struct ScriptLine {
+    std::string file;
+    std::string where;
+};
+
+/// The action with every fault it causes (a control it cannot reach, a
+/// message box nobody answered, a dialog left open) named by its line. A
+/// fault that names a line already (a dialog block's line, run while the
+/// line that opened the dialog acts) keeps it.
+WindowAction locatedAt(const ScriptLine& line, WindowAction action) {
+    return [line, action = std::move(action)](HWND window) {
+        const std::vector<std::string> earlier = takeUiFaults();
+        action(window);
+        pumpMessages();
+        const std::vector<std::string> caused = takeUiFaults();
+        for (const std::string& fault : earlier)
+            addUiFault(fault);
+        for (const std::string& fault : caused)
+            addUiFault(fault.starts_with(line.file + ":") ? fault : line.where + ": " + fault);
+    };
+}
+
 /// Why the person cannot reach a control; empty when nothing stands in the way.
 std::string unreachable(HWND item) {
     if (!item)
@@ -206,8 +229,9 @@ std::u16string restOf(std::istringstream& words) {
 }
 
 /// The answer of the next file dialog: `files FILTER DIR NAME...`.
-std::optional<WindowAction> filesOf(std::istringstream& words) {
+std::optional<WindowAction> filesOf(std::istringstream& words, const ScriptLine& line) {
     OpenFileAnswer files;
+    files.origin = line.where;
     std::string directory;
     if (!(words >> files.filterIndex >> directory))
         return std::nullopt;
@@ -222,7 +246,8 @@ std::optional<WindowAction> filesOf(std::istringstream& words) {
 
 /// The words every window takes: click, check, uncheck, type, select,
 /// choose, leave, answer, files, paint (a dialog's picture).
-std::optional<WindowAction> actionOf(const std::string& line, const std::shared_ptr<DialogPictureTarget>& target) {
+std::optional<WindowAction> wordAction(const std::string& line, const ScriptLine& at,
+                                       const std::shared_ptr<DialogPictureTarget>& target) {
     std::istringstream words(line);
     std::string word;
     int control = 0;
@@ -233,10 +258,10 @@ std::optional<WindowAction> actionOf(const std::string& line, const std::shared_
         const std::optional<int> answer = answerOf(word);
         if (!answer)
             return std::nullopt;
-        return [code = *answer](HWND) { queueMessageBoxAnswer(code); };
+        return [code = *answer, origin = at.where](HWND) { queueMessageBoxAnswer(code, origin); };
     }
     if (word == "files")
-        return filesOf(words);
+        return filesOf(words, at);
     if (word == "paint")
         return [target](HWND window) { target->paint(window); };
     if (!(words >> control))
@@ -269,8 +294,17 @@ std::optional<WindowAction> actionOf(const std::string& line, const std::shared_
     return std::nullopt;
 }
 
-/// The step of a line; `where` (file:line) names it when it cannot act.
-std::optional<SheetStep> stepOf(const std::string& line, const std::string& where,
+/// The action of a line, whose faults name the line.
+std::optional<WindowAction> actionOf(const std::string& line, const ScriptLine& at,
+                                     const std::shared_ptr<DialogPictureTarget>& target) {
+    std::optional<WindowAction> action = wordAction(line, at, target);
+    if (!action)
+        return std::nullopt;
+    return locatedAt(at, std::move(*action));
+}
+
+/// The step of a line; its place (FILE:LINE) names it when it cannot act.
+std::optional<SheetStep> stepOf(const std::string& line, const ScriptLine& at,
                                 const std::shared_ptr<DialogPictureTarget>& target) {
     std::istringstream words(line);
     std::string word;
@@ -280,19 +314,22 @@ std::optional<SheetStep> stepOf(const std::string& line, const std::string& wher
     // A page the sheet does not have, or one the page shown does not let
     // go to, would leave the later steps acting on the wrong page.
     if (word == "page" && words >> index)
-        return SheetStep::selectPage(index).faultingAs(where + ": cannot select page " + std::to_string(index));
-    if (std::optional<WindowAction> action = actionOf(line, target))
+        return SheetStep::selectPage(index).faultingAs(at.where + ": cannot select page " + std::to_string(index));
+    if (std::optional<WindowAction> action = actionOf(line, at, target))
         return SheetStep::custom(std::move(*action));
     return std::nullopt;
 }
 
-/// The steps of a dialog block, run in the next dialog that opens.
-SheetStep dialogStep(std::vector<WindowAction> actions) {
-    return SheetStep::custom([actions = std::move(actions)](HWND) {
-        queueDialogScript([actions](HWND dialog) {
-            for (const WindowAction& action : actions)
-                action(dialog);
-        });
+/// The steps of a dialog block, run in the next dialog that opens; the
+/// block's first line names it when no dialog does.
+SheetStep dialogStep(std::vector<WindowAction> actions, const ScriptLine& block) {
+    return SheetStep::custom([actions = std::move(actions), origin = block.where](HWND) {
+        queueDialogScript(
+            [actions](HWND dialog) {
+                for (const WindowAction& action : actions)
+                    action(dialog);
+            },
+            origin);
     });
 }
 
@@ -333,6 +370,19 @@ bool pictureFolderReady(const std::string& directory, std::ostream& err) {
     return false;
 }
 
+/// Removes the pictures an earlier run painted of `sheet` in the folder
+/// (`<sheet>-<n>-<caption>.png`, `<sheet>-dialog-<n>.png`): left beside
+/// this run's, they would be taken for the sheet as it is now.
+void removeEarlierPictures(const std::string& directory, const std::string& sheet) {
+    std::error_code error;
+    const std::string prefix = sheet + "-";
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix) && name.ends_with(".png") && entry.is_regular_file(error))
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
 /// Shows one sheet through `function` with `header` and paints its pages.
 bool showSheet(PFNPROPSHEETUI function, LPARAM header, SheetPictures& pictures, const SheetActions& actions) {
     if (!function) {
@@ -341,6 +391,7 @@ bool showSheet(PFNPROPSHEETUI function, LPARAM header, SheetPictures& pictures, 
     }
     if (actions.dialogPictures)
         actions.dialogPictures->pictures = &pictures;
+    removeEarlierPictures(pictures.directory, pictures.sheet);
     queueSheetScript(paintEveryPage(pictures, actions));
     DWORD result = 0;
     const LONG status = CommonPropertySheetUIW(nullptr, function, header, &result);
@@ -374,6 +425,7 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
     SheetActions actions;
     actions.dialogPictures = std::make_shared<DialogPictureTarget>();
     std::optional<std::vector<WindowAction>> dialog;
+    ScriptLine block;
     std::string line;
     int number = 1;
     const auto fault = [&](const char* expected) {
@@ -384,17 +436,18 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
         const std::string words = wordsOf(line);
         if (words.empty())
             continue;
+        const ScriptLine at{path, path + ":" + std::to_string(number)};
         if (dialog) {
             // ok and cancel close the dialog with that button; after end the
             // block's own actions must have closed it.
             if (words == "ok" || words == "cancel") {
                 const int button = static_cast<int>(words == "ok" ? IDOK : IDCANCEL);
-                dialog->push_back([button](HWND window) { clickControl(GetDlgItem(window, button)); });
+                dialog->push_back(locatedAt(at, [button](HWND window) { clickControl(GetDlgItem(window, button)); }));
             }
             if (words == "end" || words == "ok" || words == "cancel") {
-                actions.steps.push_back(dialogStep(std::move(*dialog)));
+                actions.steps.push_back(dialogStep(std::move(*dialog), block));
                 dialog.reset();
-            } else if (std::optional<WindowAction> action = actionOf(words, actions.dialogPictures)) {
+            } else if (std::optional<WindowAction> action = actionOf(words, at, actions.dialogPictures)) {
                 dialog->push_back(std::move(*action));
             } else {
                 return fault("click, check, uncheck, type, select, choose, leave, answer, files, paint, then ok, "
@@ -402,12 +455,11 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
             }
             continue;
         }
-        const std::string where = path + ":" + std::to_string(number);
         if (actions.ok) {
             // The person's OK closed the sheet: what the script says after it
             // cannot be done, and the settings are not what it meant.
             actions.steps.push_back(SheetStep::custom(
-                [fault = where + ": nothing can follow ok, which closes the sheet"](HWND) { addUiFault(fault); }));
+                [fault = at.where + ": nothing can follow ok, which closes the sheet"](HWND) { addUiFault(fault); }));
             break;
         }
         if (words == "ok") {
@@ -416,9 +468,10 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
         }
         if (words == "dialog") {
             dialog.emplace();
+            block = at;
             continue;
         }
-        const std::optional<SheetStep> step = stepOf(words, where, actions.dialogPictures);
+        const std::optional<SheetStep> step = stepOf(words, at, actions.dialogPictures);
         if (!step)
             return fault("page N, click ID, check ID, uncheck ID, type ID TEXT, select ID INDEX, choose ID TEXT, "
                          "leave ID, answer WORD, dialog or ok");

@@ -1,5 +1,6 @@
 #include "host/ui_call.h"
 
+#include "host/device_capabilities.h"
 #include "host/driver_library.h"
 #include "platform/gdi/devmode.h"
 #include "platform/gdi/gdi_types.h"
@@ -19,7 +20,6 @@ namespace {
 
 using DocumentProperties = LONG (*)(HWND, HANDLE, const WCHAR*, DEVMODEW*, DEVMODEW*, DWORD);
 using QueryPrint = BOOL (*)(DEVQUERYPRINT_INFO*);
-using DeviceCapabilities = DWORD (*)(HANDLE, const WCHAR*, WORD, void*, const DEVMODEW*);
 using ConvertDevMode = BOOL (*)(const WCHAR*, const DEVMODEW*, DEVMODEW*, LONG*, DWORD);
 using UpgradePrinter = BOOL (*)(DWORD, BYTE*);
 using PrinterEvent = BOOL (*)(const WCHAR*, int, DWORD, LPARAM);
@@ -31,8 +31,6 @@ constexpr DWORD kFieldPaperSize = 0x2;
 constexpr DWORD kFieldCopies = 0x100;
 constexpr DWORD kFieldFormName = 0x10000;
 constexpr DWORD kMessageChars = 256;
-constexpr size_t kPaperNameChars = 64;
-constexpr size_t kBinNameChars = 24;
 
 const std::map<std::string, SHORT> kUiCallPapers = {{"Letter", 1}, {"Legal", 5}, {"Executive", 7}, {"A4", 9},
                                               {"A5", 11},    {"B5", 13},   {"A3", 8}};
@@ -157,69 +155,12 @@ int documentProperties(const UISession& session, const std::vector<std::string>&
     return 0;
 }
 
-void printList(WORD index, DWORD count, const std::vector<BYTE>& buffer, std::ostream& out) {
-    for (DWORD i = 0; i < count; ++i) {
-        out << "  ";
-        switch (index) {
-        case DC_PAPERS:
-        case DC_BINS:
-            out << reinterpret_cast<const WORD*>(buffer.data())[i];
-            break;
-        case DC_ENUMRESOLUTIONS:
-            out << reinterpret_cast<const LONG*>(buffer.data())[2 * i] << " x "
-                << reinterpret_cast<const LONG*>(buffer.data())[2 * i + 1];
-            break;
-        case DC_PAPERNAMES:
-        case DC_BINNAMES: {
-            const size_t chars = index == DC_PAPERNAMES ? kPaperNameChars : kBinNameChars;
-            const auto* name = reinterpret_cast<const WCHAR*>(buffer.data()) + i * chars;
-            size_t length = 0;
-            while (length < chars && name[length])
-                ++length;
-            out << "\"" << narrowText(std::u16string_view(name, length), CP_UTF8) << "\"";
-            break;
-        }
-        default:
-            break;
-        }
-        out << "\n";
-    }
-}
-
-bool isList(WORD index) {
-    return index == DC_PAPERS || index == DC_BINS || index == DC_ENUMRESOLUTIONS || index == DC_PAPERNAMES ||
-           index == DC_BINNAMES;
-}
-
 int deviceCapabilities(const UISession& session, const std::vector<std::string>& words, std::ostream& out,
                        std::ostream& errors) {
-    const auto capabilities = entryOf<DeviceCapabilities>(session, "DrvDeviceCapabilities", errors);
+    const auto capabilities = entryOf<DeviceCapabilitiesEntry>(session, "DrvDeviceCapabilities", errors);
     if (!capabilities)
         return 1;
-    std::vector<WORD> indexes = {DC_FIELDS,  DC_PAPERS,    DC_MINEXTENT,  DC_MAXEXTENT,       DC_BINS,
-                                 DC_DUPLEX,  DC_SIZE,      DC_EXTRA,      DC_VERSION,         DC_DRIVER,
-                                 DC_BINNAMES, DC_ENUMRESOLUTIONS, DC_PAPERNAMES, DC_ORIENTATION, DC_COPIES,
-                                 DC_COLLATE, DC_COLORDEVICE};
-    if (!words.empty()) {
-        const auto index = words.size() == 1 ? number(words[0]) : std::nullopt;
-        if (!index || *index < 0 || *index > 0xFFFF) {
-            errors << "host ui: DrvDeviceCapabilities takes one index\n";
-            return 2;
-        }
-        indexes = {static_cast<WORD>(*index)};
-    }
-    HANDLE printer = session.printer.get();
-    for (const WORD index : indexes) {
-        const DWORD answer = capabilities(printer, session.name.c_str(), index, nullptr, nullptr);
-        out << "index " << index << ": " << static_cast<LONG>(answer) << "\n";
-        if (!isList(index) || answer == GDI_ERROR || answer == 0 || answer > 1000)
-            continue;
-        std::vector<BYTE> buffer(static_cast<size_t>(answer) * kPaperNameChars * sizeof(WCHAR), 0);
-        const DWORD count = capabilities(printer, session.name.c_str(), index, buffer.data(), nullptr);
-        if (count == answer)
-            printList(index, count, buffer, out);
-    }
-    return 0;
+    return listDeviceCapabilities(capabilities, session.printer.get(), session.name, words, out, errors);
 }
 
 int convertDevMode(const UISession& session, const std::vector<std::string>& words, std::ostream& out,
@@ -242,7 +183,12 @@ int convertDevMode(const UISession& session, const std::vector<std::string>& wor
     return 0;
 }
 
-int upgradePrinter(const UISession& session, std::ostream& out, std::ostream& errors) {
+int upgradePrinter(const UISession& session, const std::vector<std::string>& words, std::ostream& out,
+                   std::ostream& errors) {
+    if (!words.empty()) {
+        errors << "host ui: DrvUpgradePrinter takes no words, not \"" << words[0] << "\"\n";
+        return 2;
+    }
     const auto upgrade = entryOf<UpgradePrinter>(session, "DrvUpgradePrinter", errors);
     if (!upgrade)
         return 1;
@@ -295,7 +241,7 @@ int callUIEntry(const std::string& printer, const std::vector<std::string>& word
     if (entry == "DrvConvertDevMode")
         return convertDevMode(*session, arguments, out, errors);
     if (entry == "DrvUpgradePrinter")
-        return upgradePrinter(*session, out, errors);
+        return upgradePrinter(*session, arguments, out, errors);
     return printerEvent(*session, arguments, out, errors);
 }
 

@@ -3,7 +3,7 @@
 // application would, and prints the answer.
 //
 //   DrvDocumentProperties [paper P] [orientation O] [copies N]
-//   DrvDeviceCapabilities [INDEX]
+//   DrvDeviceCapabilities [INDEX|DC_NAME]
 //   DrvConvertDevMode default|convert351
 //   DrvUpgradePrinter
 //   DrvPrinterEvent EVENT

@@ -2,9 +2,11 @@
 // host job script and as the same drawing in PostScript:
 //   write_pages DIR [PAGES]
 // gives text.job, vectors.job, image.job (with image.pgm beside it) and
-// text.ps, vectors.ps, image.ps, each of PAGES equal pages (1 when left out).
+// text.ps, vectors.ps, image.ps, each of PAGES equal pages (1 when left out);
+// DIR is made when missing.
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -55,6 +57,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         pageCount = static_cast<int>(value);
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::cerr << "write_pages: cannot make the folder " << folder << ": " << error.message() << '\n';
+        return 1;
     }
     const bool written = writePage(folder, "text", pages::textPage(), pageCount) &&
                          writePage(folder, "vectors", pages::vectorsPage(), pageCount) &&

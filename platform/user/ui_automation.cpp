@@ -28,9 +28,17 @@ struct Timer {
     DWORD due;
 };
 
+/// What a script queued, and the script line it came from (empty when it
+/// has none), which names it when nothing uses it.
+template <class T>
+struct Queued {
+    T item;
+    std::string origin;
+};
+
 struct AutomationState {
-    std::deque<DialogScript> scripts;
-    std::deque<int> answers;
+    std::deque<Queued<DialogScript>> scripts;
+    std::deque<Queued<int>> answers;
     std::vector<MessageBoxRecord> boxes;
     std::vector<std::string> faults;
     std::vector<HelpCall> helpCalls;
@@ -60,23 +68,23 @@ AutomationState gState;
 
 }  // namespace
 
-void queueDialogScript(DialogScript script) {
+void queueDialogScript(DialogScript script, std::string origin) {
     std::lock_guard lock(gUiAutomationLock);
-    gState.scripts.push_back(std::move(script));
+    gState.scripts.push_back({std::move(script), std::move(origin)});
 }
 
 std::optional<DialogScript> nextDialogScript() {
     std::lock_guard lock(gUiAutomationLock);
     if (gState.scripts.empty())
         return std::nullopt;
-    DialogScript script = std::move(gState.scripts.front());
+    DialogScript script = std::move(gState.scripts.front().item);
     gState.scripts.pop_front();
     return script;
 }
 
-void queueMessageBoxAnswer(int answer) {
+void queueMessageBoxAnswer(int answer, std::string origin) {
     std::lock_guard lock(gUiAutomationLock);
-    gState.answers.push_back(answer);
+    gState.answers.push_back({answer, std::move(origin)});
 }
 
 std::optional<int> recordMessageBox(MessageBoxRecord box) {
@@ -84,7 +92,7 @@ std::optional<int> recordMessageBox(MessageBoxRecord box) {
     gState.boxes.push_back(std::move(box));
     if (gState.answers.empty())
         return std::nullopt;
-    const int answer = gState.answers.front();
+    const int answer = gState.answers.front().item;
     gState.answers.pop_front();
     return answer;
 }
@@ -112,12 +120,15 @@ bool hasUiFaults() {
 std::vector<std::string> takeUnusedAnswers() {
     std::lock_guard lock(gUiAutomationLock);
     std::vector<std::string> unused;
-    for (const int answer : gState.answers)
-        unused.push_back("the answer " + answerName(answer) + " that no message box used");
-    if (!gState.scripts.empty())
-        unused.push_back(std::to_string(gState.scripts.size()) + " dialog script(s) that no dialog used");
-    if (!gState.openFileAnswers.empty())
-        unused.push_back(std::to_string(gState.openFileAnswers.size()) + " file choice(s) that no file dialog used");
+    const auto add = [&unused](const std::string& origin, const std::string& what) {
+        unused.push_back(origin.empty() ? what : origin + ": " + what);
+    };
+    for (const Queued<int>& answer : gState.answers)
+        add(answer.origin, "the answer " + answerName(answer.item) + " that no message box used");
+    for (const Queued<DialogScript>& script : gState.scripts)
+        add(script.origin, "a dialog script that no dialog used");
+    for (const OpenFileAnswer& files : gState.openFileAnswers)
+        add(files.origin, "a file choice that no file dialog used");
     gState.answers.clear();
     gState.scripts.clear();
     gState.openFileAnswers.clear();

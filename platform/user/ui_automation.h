@@ -17,15 +17,16 @@
 /// Runs inside DialogBoxParamW once the dialog is initialised; it should
 /// end the dialog (EndDialog, or clicking a button whose procedure does).
 using DialogScript = std::function<void(HWND dialog)>;
-void queueDialogScript(DialogScript script);
+/// `origin` (a script's FILE:LINE) names what was queued when nothing uses it.
+void queueDialogScript(DialogScript script, std::string origin = {});
 
 struct MessageBoxRecord {
     std::u16string text;
     std::u16string caption;
     UINT type = 0;
 };
-/// The answer of the next MessageBoxW.
-void queueMessageBoxAnswer(int answer);
+/// The answer of the next MessageBoxW; `origin` as for a dialog script.
+void queueMessageBoxAnswer(int answer, std::string origin = {});
 std::vector<MessageBoxRecord> takeMessageBoxes();
 
 /// Faults seen since the last call, one line each, and forgets them.
@@ -53,6 +54,8 @@ struct OpenFileAnswer {
     std::vector<std::u16string> names;
     DWORD filterIndex = 1;
     bool cancel = false;
+    /// Names the answer when no file dialog uses it, as for a dialog script.
+    std::string origin{};
 };
 void queueOpenFileAnswer(OpenFileAnswer answer);
 /// What a GetOpenFileNameW was asked with.

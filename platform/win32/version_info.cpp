@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 // "PDVI": what a block filled by GetFileVersionInfoW starts with.
 constexpr DWORD kBlockMagic = 0x49564450;
 

@@ -762,20 +762,24 @@ TEST_F(HostProperties, ADialogBlockNeedsItsEndAndHoldsNoPageLine) {
 // A step that fails as the person would see it (nothing to choose, a
 // question nobody answered, a dialog nobody closed, an answer no question
 // took, a control that is not there) fails the run: exit status 1, the
-// fault named, and no settings handed on, not even an earlier run's.
+// fault named with the line that caused it, and no settings handed on, not
+// even an earlier run's.
 TEST_F(HostProperties, AFailedStepFailsTheRunAndWritesNoSettings) {
     const struct {
         const char* script;
         const char* fault;
     } cases[] = {
-        {"page 2\nchoose 2020 Tray 99\nok\n", "no item \"Tray 99\" to choose in control 2020"},
-        {"page 2\nchoose 2018 Heavy Paper\nok\n", "unexpected message box"},
-        {"page 2\ndialog\nend\nclick 2016\nok\n", "was left open"},
-        {"page 3\nanswer ok\nclick 1032\nok\n", "the answer ok that no message box used"},
-        {"page 3\nclick 9999\nok\n", "cannot click control 9999"},
-        {"page 3\ntype 1032 3\nok\n", "cannot type in control 1032"},
-        {"page 0\ncheck 3034\nok\n", "cannot check control 3034: it is not a check box or radio button"},
-        {"dialog\ncancel\npage 3\nok\n", "dialog script(s) that no dialog used"},
+        {"page 2\nchoose 2020 Tray 99\nok\n", "written.sheet:2: no item \"Tray 99\" to choose in control 2020"},
+        {"page 2\nchoose 2018 Heavy Paper\nok\n", "written.sheet:2: unexpected message box"},
+        {"page 2\ndialog\nend\nclick 2016\nok\n", "written.sheet:4: dialog 8000 \"Custom Paper Size\" was left open"},
+        {"page 3\nanswer ok\nclick 1032\nok\n", "written.sheet:2: the answer ok that no message box used"},
+        {"page 3\nclick 9999\nok\n", "written.sheet:2: cannot click control 9999"},
+        {"page 3\ntype 1032 3\nok\n", "written.sheet:2: cannot type in control 1032"},
+        {"page 0\ncheck 3034\nok\n", "written.sheet:2: cannot check control 3034: it is not a check box or radio button"},
+        {"dialog\ncancel\npage 3\nok\n", "written.sheet:1: a dialog script that no dialog used"},
+        // A dialog block's own step names its line, not the line that
+        // opened the dialog.
+        {"page 2\ndialog\nclick 9999\ncancel\nclick 2016\nok\n", "written.sheet:3: cannot click control 9999"},
         // Steps once passed over: what follows ok, and a page the sheet does
         // not have, after which the click fell on the Basics page.
         {"page 3\nok\nclick 1032\n", "written.sheet:3: nothing can follow ok"},
@@ -805,6 +809,23 @@ TEST_F(HostProperties, ACancelledRunLeavesNoEarlierSettingsBehind) {
                                 cancelling.string() + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
+}
+
+// An earlier run's pictures of a sheet were kept beside the new ones (a
+// page no longer shown, a dialog this run did not paint) and taken for the
+// sheet as it is now: a run removes the pictures of the sheets it shows, and
+// leaves those of another sheet and every other file.
+TEST_F(HostProperties, ARunRemovesTheEarlierPicturesOfTheSheetItShows) {
+    std::filesystem::create_directories(fSheets);
+    for (const char* earlier : {"document-9-Gone.png", "document-dialog-3.png", "device-1-Configure.png", "notes.txt"})
+        std::ofstream(fSheets / earlier) << "an earlier run's";
+    const HostRun run = runHost("properties --sheet document --png '" + fSheets.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(fSheets / "document-9-Gone.png"));
+    EXPECT_FALSE(std::filesystem::exists(fSheets / "document-dialog-3.png"));
+    EXPECT_TRUE(std::filesystem::exists(fSheets / "document-1-Finishing.png"));
+    EXPECT_TRUE(std::filesystem::exists(fSheets / "device-1-Configure.png"));
+    EXPECT_TRUE(std::filesystem::exists(fSheets / "notes.txt"));
 }
 
 // A page picture whose name is taken by a directory was once reported as
@@ -841,17 +862,19 @@ TEST_F(HostProperties, AFolderThatCannotTakeThePicturesIsSaidOnce) {
 TEST_F(HostProperties, AStepOnAHiddenControlFailsTheRunAndWritesNoSettings) {
     const HostRun shipped = runScript("document", "two-sided-best-quality.sheet", fSheets);
     EXPECT_EQ(shipped.exitCode, 1);
-    EXPECT_NE(shipped.output.find("cannot check control 3011: it is hidden"), std::string::npos) << shipped.output;
+    EXPECT_NE(shipped.output.find("two-sided-best-quality.sheet:6: cannot check control 3011: it is hidden"),
+              std::string::npos)
+        << shipped.output;
     EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
     const struct {
         const char* script;
         const char* fault;
     } cases[] = {
-        {"page 0\nclick 3027\nok\n", "cannot click control 3027: it is hidden"},
-        {"page 0\nuncheck 3011\nok\n", "cannot uncheck control 3011: it is hidden"},
-        {"page 0\nclick 3012\nok\n", "cannot click control 3012: it is hidden"},
-        {"page 0\nselect 3025 1\nok\n", "cannot select in control 3025: it is hidden"},
-        {"page 0\nchoose 3025 Off\nok\n", "cannot choose in control 3025: it is hidden"},
+        {"page 0\nclick 3027\nok\n", "written.sheet:2: cannot click control 3027: it is hidden"},
+        {"page 0\nuncheck 3011\nok\n", "written.sheet:2: cannot uncheck control 3011: it is hidden"},
+        {"page 0\nclick 3012\nok\n", "written.sheet:2: cannot click control 3012: it is hidden"},
+        {"page 0\nselect 3025 1\nok\n", "written.sheet:2: cannot select in control 3025: it is hidden"},
+        {"page 0\nchoose 3025 Off\nok\n", "written.sheet:2: cannot choose in control 3025: it is hidden"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -652,8 +652,8 @@ TEST_F(HostSpoolProcesses, AJobShortOfDescriptorsFailsAsSuchNeverAsAFullDisk) {
         for (int descriptors = 4; descriptors <= 12 && !printed; ++descriptors) {
             printed = playWithDescriptors(job, printer, descriptors, errors).exitCode == 0;
             const std::string said = spooledFileText(errors);
-            shortOfDescriptors = shortOfDescriptors || said.find("(error 4)") != std::string::npos;
-            EXPECT_EQ(said.find("(error 112)"), std::string::npos) << descriptors << " descriptors: " << said;
+            shortOfDescriptors = shortOfDescriptors || said.find("(error 4: ") != std::string::npos;
+            EXPECT_EQ(said.find("(error 112: "), std::string::npos) << descriptors << " descriptors: " << said;
         }
         EXPECT_TRUE(printed);
         EXPECT_TRUE(shortOfDescriptors) << "no limit met the spool's opens";
@@ -756,7 +756,7 @@ TEST_F(HostSpoolProcesses, AFullDiskWhileAFilterSpoolsFailsTheJobAndAReplayThatW
             const bool fails = !replaying || j.writesBeforeReplay;
             EXPECT_EQ(run->exitCode, fails ? 1 : 0) << run->errors;
             if (fails) {
-                const std::string failed = replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
+                const std::string failed = replaying ? "refused DrvEndDoc (error 112: " : "refused page 2 (error 112: ";
                 EXPECT_NE(run->errors.find(failed), std::string::npos) << run->errors;
             } else {
                 const std::string printed = passesLanguagePart(run->printed, "PCL");
@@ -791,7 +791,9 @@ TEST_F(HostSpoolProcesses, AFullDiskUnderTheStateDirectoryIsNamedAndTheNextJobPr
     EXPECT_EQ(run->out, "big 1\nsmall 0\ndata\n") << "the big job's file goes, the small one's stays";
     const std::string failed = spooledFileText(bigErrors);
     EXPECT_NE(failed.find("host play: the disk of the state directory "), std::string::npos) << failed;
-    EXPECT_NE(failed.find(" is full: the job was not kept (error 112)\n"), std::string::npos) << failed;
+    EXPECT_NE(failed.find(" is full: the job was not kept (error 112: there is not enough space on the disk)\n"),
+              std::string::npos)
+        << failed;
     EXPECT_EQ(spooledFileText(smallErrors), "host play: page 1 of 1 sent\n");
 }
 

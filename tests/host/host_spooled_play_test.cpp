@@ -381,7 +381,7 @@ TEST_F(HostSpoolPlanted, APageWithEveryNameItDrawsHeldFailsAsNoFileCanBeMade) {
     }
     const PlayedJob played = play(kTwoPagesReversed);
     EXPECT_NE(played.exitCode, 0);
-    EXPECT_NE(played.errors.find("(error 82)"), std::string::npos) << played.errors;
+    EXPECT_NE(played.errors.find("(error 82: "), std::string::npos) << played.errors;
     EXPECT_EQ(entriesIn(fSpool), 256u);
 }
 
@@ -436,7 +436,7 @@ TEST(HostSpoolTemporaryDirectory, EachUnusableTmpLeavesTheNextDirectoryOrFailsWi
             } else {
                 const DWORD cause = readsTmp ? kind.cause : 3;
                 EXPECT_NE(failed.exitCode, 0) << trace;
-                EXPECT_NE(failed.errors.find("(error " + std::to_string(cause) + ")"), std::string::npos)
+                EXPECT_NE(failed.errors.find("(error " + std::to_string(cause) + ": "), std::string::npos)
                     << trace << ": " << failed.errors;
             }
             std::filesystem::remove(spooler);
@@ -502,7 +502,7 @@ TEST(HostSpoolPlantedNames, EitherLibraryStepsAroundWhatStandsAtItsNamesAndPrint
                 }
                 const PlayedJob played = playOnPrinter(root.path(), script, printer);
                 EXPECT_EQ(played.exitCode, 0) << trace << ": " << played.errors;
-                EXPECT_EQ(played.errors.find("(error 112)"), std::string::npos) << trace;
+                EXPECT_EQ(played.errors.find("(error 112: "), std::string::npos) << trace;
                 EXPECT_EQ(fileText(victim), "victim's data") << trace;
                 std::vector<std::string> left;
                 for (const auto& entry : std::filesystem::directory_iterator(spool))
@@ -680,7 +680,7 @@ TEST(HostSpoolKernelNames, LeftoversAtAPagesNamesGoAndEveryNameHeldFailsTheJob) 
     pinGeneratedRandom(kFirstDrawn);
     const PlayedJob refused = playOnPrinter(root.path(), kTwoPagesReversed, "Office Laser XL");
     EXPECT_NE(refused.exitCode, 0);
-    EXPECT_NE(refused.errors.find("(error 82)"), std::string::npos) << refused.errors;
+    EXPECT_NE(refused.errors.find("(error 82: "), std::string::npos) << refused.errors;
     EXPECT_EQ(entriesIn(spooler), 256u);
     unpinGeneratedRandom();
     unpinClock();

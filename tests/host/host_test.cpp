@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -211,7 +212,8 @@ TEST_F(Host, InstallRefusesADataFileTheDriverCannotLoadAndKeepsWhatWasInstalled)
     }
     const HostRun onNothing = runHost("install --data '" + damaged + "'");
     EXPECT_EQ(onNothing.exitCode, 1);
-    EXPECT_EQ(onNothing.output, "host install: the driver cannot load the data file " + damaged + " (error 13)\n");
+    EXPECT_EQ(onNothing.output,
+              "host install: the driver cannot load the data file " + damaged + " (error 13: the data is invalid)\n");
     HANDLE printer = nullptr;
     EXPECT_FALSE(OpenPrinterW(u"Office Laser", &printer, nullptr)) << "no printer was installed";
 
@@ -478,10 +480,11 @@ TEST_F(Host, UiCallsEachEntryAndRefusesWhatItDoesNotKnow) {
     };
     const Case cases[] = {
         {"ui DrvDeviceCapabilities 2", 0, "  256\n"},
-        {"ui DrvDeviceCapabilities 13", 0, "index 13: 3\n"},
+        {"ui DrvDeviceCapabilities 13", 0, "DC_ENUMRESOLUTIONS (13): 3\n  600 x 600 dpi\n"},
         {"ui DrvConvertDevMode default", 0, "answer 1, error 0, needed 1172\n"},
         {"ui DrvConvertDevMode convert351", 0, "answer 0, error 0"},
         {"ui DrvUpgradePrinter", 0, "answer 1"},
+        {"ui DrvUpgradePrinter x", 2, "DrvUpgradePrinter takes no words, not \"x\""},
         {"ui DrvPrinterEvent 3", 0, "answer 1\n"},
         {"ui DrvDocumentProperties paper Z9", 2, "takes paper P"},
         {"ui DrvConvertDevMode sideways", 2, "default or convert351"},
@@ -506,8 +509,70 @@ TEST_F(Host, AUsageErrorAfterTheLibraryLoadedExitsWithItsMessageEveryTime) {
         SCOPED_TRACE(run);
         const HostRun usage = runHost("ui DrvDeviceCapabilities abc");
         EXPECT_EQ(usage.exitCode, 2);
-        EXPECT_EQ(usage.output, "host ui: DrvDeviceCapabilities takes one index\n");
+        EXPECT_EQ(usage.output, "host ui: DrvDeviceCapabilities takes one index or DC_ name\n");
     }
+}
+
+// The capabilities went out as bare numbers ("index 4: 83231482" for a
+// 76.2 x 127 mm extent), paper sizes as a count only, indexes 3, 14, 15 and
+// 19 to 35 not at all, and the PCL XL library's personality and pages per
+// sheet without their lists: each now goes by its DC_ name with its list or
+// what its value means.
+TEST_F(Host, UiDeviceCapabilitiesNamesEveryStandardIndexWithItsListOrMeaning) {
+    ASSERT_EQ(runHost("install --model pclxl").exitCode, 0);
+    const HostRun all = runHost("ui DrvDeviceCapabilities --printer 'Office Laser XL'");
+    ASSERT_EQ(all.exitCode, 0) << all.output;
+    const char* names[] = {"DC_FIELDS", "DC_PAPERS", "DC_PAPERSIZE", "DC_MINEXTENT", "DC_MAXEXTENT", "DC_BINS",
+                           "DC_DUPLEX", "DC_SIZE", "DC_EXTRA", "DC_VERSION", "DC_DRIVER", "DC_BINNAMES",
+                           "DC_ENUMRESOLUTIONS", "DC_FILEDEPENDENCIES", "DC_TRUETYPE", "DC_PAPERNAMES",
+                           "DC_ORIENTATION", "DC_COPIES", "DC_BINADJUST", "DC_EMF_COMPLIANT",
+                           "DC_DATATYPE_PRODUCED", "DC_COLLATE", "DC_MANUFACTURER", "DC_MODEL", "DC_PERSONALITY",
+                           "DC_PRINTRATE", "DC_PRINTRATEUNIT", "DC_PRINTERMEM", "DC_MEDIAREADY", "DC_STAPLE",
+                           "DC_PRINTRATEPPM", "DC_COLORDEVICE", "DC_NUP", "DC_MEDIATYPENAMES", "DC_MEDIATYPES"};
+    size_t at = 0;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const std::string line = std::string(names[i]) + " (" + std::to_string(i + 1) + "): ";
+        at = all.output.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "missing or out of order\n" << all.output;
+    }
+    for (const char* shown : {"DC_PAPERSIZE (3): 8\n  2159 x 2794 (215.9 x 279.4 mm)\n",
+                              "DC_MINEXTENT (4): 83231482 (76.2 x 127.0 mm)\n",
+                              "DC_FIELDS (1): 0x", "(DM_ORIENTATION | DM_PAPERSIZE | ",
+                              "DC_PAPERNAMES (16): 8\n  \"Letter\"\n", "DC_BINADJUST (19): -1 (not answered)\n",
+                              "DC_PERSONALITY (25): 1\n  \"PCL XL\"\n",
+                              "DC_PRINTRATEUNIT (27): 1 (pages per minute)\n",
+                              "DC_NUP (33): 5\n  2\n  4\n  6\n  9\n  16\n"})
+        EXPECT_NE(all.output.find(shown), std::string::npos) << shown << "\n" << all.output;
+
+    const struct {
+        const char* word;
+        const char* shown;
+    } asked[] = {{"DC_MAXEXTENT", "DC_MAXEXTENT (5): 233048175 (215.9 x 355.6 mm)\n"},
+                 {"33", "DC_NUP (33): 5\n  2\n"},
+                 {"20552", "index 20552: 1538\n"}};
+    for (const auto& one : asked) {
+        const HostRun run = runHost(std::string("ui DrvDeviceCapabilities ") + one.word + " --printer 'Office Laser XL'");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find(one.shown), 0u) << one.word << "\n" << run.output;
+    }
+}
+
+// The page benchmark's generator refused a folder that did not exist yet
+// ("cannot write text.job or text.ps in DIR"): it makes it, as `render`
+// makes its own, and says so once when it cannot.
+TEST_F(Host, WritePagesMakesTheFolderItIsGiven) {
+    const std::filesystem::path folder = fRoot.path() / "new" / "pages";
+    const auto run = [](const std::filesystem::path& where) {
+        const std::string command = std::string("'") + kWritePagesPath + "' '" + where.string() + "' 2>&1";
+        return std::system(command.c_str());
+    };
+    ASSERT_EQ(run(folder), 0);
+    for (const char* file : {"text.job", "text.ps", "vectors.job", "vectors.ps", "image.job", "image.ps", "image.pgm"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / file)) << file;
+    const std::filesystem::path aFile = fRoot.path() / "a-file";
+    std::ofstream(aFile) << "not a folder";
+    EXPECT_NE(run(aFile / "pages"), 0);
+    EXPECT_FALSE(std::filesystem::exists(aFile / "pages"));
 }
 
 // What the printer-registry agent reported at install is the printer's
@@ -518,9 +583,9 @@ TEST_F(Host, TheTrayTheAgentReportedAtInstallIsListedByTheNextProcess) {
         std::string options;
         const char* binNames;
     } cases[] = {
-        {"without the agent", "", "index 12: 2\n  \" Tray 1\"\n  \" Tray 2\"\nindex 13"},
+        {"without the agent", "", "DC_BINNAMES (12): 2\n  \" Tray 1\"\n  \" Tray 2\"\nDC_ENUMRESOLUTIONS"},
         {"with the agent", "--agent '" + std::string(kSourceDir) + "/host/sample_agent.txt'",
-         "index 12: 3\n  \" Tray 1\"\n  \" Tray 2\"\n  \" Tray 3\"\nindex 13"},
+         "DC_BINNAMES (12): 3\n  \" Tray 1\"\n  \" Tray 2\"\n  \" Tray 3\"\nDC_ENUMRESOLUTIONS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

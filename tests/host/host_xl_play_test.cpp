@@ -388,6 +388,48 @@ TEST_F(HostXLPlay, TheKernelModeLibraryPrintsTheUserModeLibrarysStreamAndFreesAl
     EXPECT_TRUE(stream == fromStreamHeader(user.bytes)) << "the streams differ";
 }
 
+/// The job file with the time of its JobAcct4 line masked.
+std::string withoutJobTime(std::string bytes) {
+    const size_t at = bytes.find("JobAcct4=");
+    if (at != std::string::npos)
+        bytes.replace(at, bytes.find('"', at) - at, "JobAcct4=");
+    return bytes;
+}
+
+// The two graphics libraries print the same PCL XL for a layout that scales
+// the pages when the drawings go as commands. Drawn in bands, a scaled
+// layout differs by design (the engine scales pdgr5's bands, which answers
+// its per-band query; pdgr6 has no such entry and scales them itself): the
+// README says where. Every job here renders alike: the user-interface
+// library, loaded once in this process, learns the rendering of the first.
+TEST_F(HostXLPlay, BothLibrariesPrintTheSameStreamForScaledLayoutsAsCommands) {
+    std::ostringstream out, errors;
+    ASSERT_EQ(installPrinter(userModeXLRequest(), out, errors), 0) << errors.str();
+    // The sample job on Letter, its layout before its first page.
+    std::string sample = sampleScript();
+    const size_t paper = sample.find("\npaper A4\n");
+    ASSERT_NE(paper, std::string::npos);
+    sample.replace(paper, 10, "\npaper Letter\n");
+    const size_t firstPage = sample.find("\npage\n");
+    ASSERT_NE(firstPage, std::string::npos);
+    for (const char* layout : {"nup 4\nrender vector", "booklet\nrender vector", "scale 50\nrender vector"}) {
+        SCOPED_TRACE(layout);
+        std::string script = sample;
+        script.insert(firstPage + 1, std::string(layout) + "\n");
+        const PlayedJob kernel = play(script);
+        ASSERT_EQ(kernel.exitCode, 0) << kernel.errors;
+        const PlayedJob user = playOnPrinter(fRoot.path(), script, kUserModeXL);
+        ASSERT_EQ(user.exitCode, 0) << user.errors;
+        const std::string kernelJob = withoutJobTime(kernel.bytes);
+        const std::string userJob = withoutJobTime(user.bytes);
+        const auto differ = std::mismatch(kernelJob.begin(), kernelJob.end(), userJob.begin(), userJob.end());
+        const size_t at = static_cast<size_t>(differ.first - kernelJob.begin());
+        EXPECT_TRUE(kernelJob == userJob) << "the jobs differ from byte " << at << " of " << kernelJob.size() << " and "
+                                          << userJob.size() << ": \"" << kernelJob.substr(at > 40 ? at - 40 : 0, 80)
+                                          << "\" against \"" << userJob.substr(at > 40 ? at - 40 : 0, 80) << "\"";
+    }
+}
+
 /// The operators of each page, from its BeginPage to its EndPage.
 std::vector<std::vector<XLOp>> xlPagesOf(const XLReadResult& read) {
     std::vector<std::vector<XLOp>> pages;
@@ -635,7 +677,7 @@ TEST_F(HostXLSpooledPlay, AFullDiskAtAnyPageFileRefusesTheJobAndLeavesNoPageFile
         EXPECT_TRUE(refused);
         EXPECT_EQ(pageFiles.size(), c.pageFile);
         EXPECT_NE(reported.played.exitCode, 0);
-        EXPECT_NE(reported.played.errors.find("(error 112)"), std::string::npos) << reported.played.errors;
+        EXPECT_NE(reported.played.errors.find("(error 112: "), std::string::npos) << reported.played.errors;
         EXPECT_EQ(reported.played.errors.find("1906"), std::string::npos) << reported.played.errors;
         EXPECT_EQ(spoolFiles(), std::vector<std::string>{});
         expectEmptyHeap(reported.debugText);
@@ -693,7 +735,7 @@ TEST_F(HostXLSpooledPlay, AFullDiskWhileAFilterSpoolsOrReplaysFailsTheJobAndLeav
         EXPECT_EQ(refused, c.writes);
         if (c.writes) {
             EXPECT_NE(reported.played.exitCode, 0);
-            const std::string failed = c.replaying ? "refused DrvEndDoc (error 112)" : "refused page 2 (error 112)";
+            const std::string failed = c.replaying ? "refused DrvEndDoc (error 112: " : "refused page 2 (error 112: ";
             EXPECT_NE(reported.played.errors.find(failed), std::string::npos) << reported.played.errors;
         } else {
             EXPECT_EQ(reported.played.exitCode, 0) << reported.played.errors;

@@ -39,3 +39,4 @@ extern const char* const kUiDataDir;
 extern const char* const kUiResourceFile;
 extern const char* const kWin32kPath;
 extern const char* const kWin32Path;
+extern const char* const kWritePagesPath;

@@ -27,13 +27,6 @@ constexpr std::array<BYTE, 16> kRopOfMix = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 
 constexpr BYTE kCopyPenRop = 0xF0;
 
 constexpr DWORD ERROR_DEV_NOT_EXIST = 55;
-constexpr DWORD ERROR_OUTOFMEMORY = 14;
-constexpr DWORD ERROR_STACK_OVERFLOW = 1001;
-constexpr DWORD ERROR_NO_SYSTEM_RESOURCES = 1450;
-constexpr DWORD ERROR_CANCELLED = 1223;
-constexpr DWORD ERROR_INVALID_PRINTER_STATE = 1906;
-constexpr DWORD ERROR_GEN_FAILURE = 31;
-constexpr DWORD ERROR_CANNOT_MAKE = 82;
 
 }  // namespace
 

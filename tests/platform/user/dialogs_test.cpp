@@ -79,6 +79,24 @@ TEST_F(Dialogs, DialogLeftOpenIsAFault) {
                                                          "dialog 100 \"Every control\" was left open"}));
 }
 
+// What nothing used is told one item a line, named by the script line it
+// came from when it has one; what was used is not told.
+TEST_F(Dialogs, WhatNothingUsedIsToldByItsOrigin) {
+    queueDialogScript([](HWND dialog) { EndDialog(dialog, IDOK); }, "used.sheet:1");
+    queueDialogScript([](HWND) {}, "s.sheet:4");
+    queueMessageBoxAnswer(IDYES, "s.sheet:5");
+    queueMessageBoxAnswer(IDNO);
+    OpenFileAnswer files;
+    files.origin = "s.sheet:6";
+    queueOpenFileAnswer(files);
+    EXPECT_EQ(DialogBoxParamW(fModule, MAKEINTRESOURCEW(100), nullptr, endOnCommand, 0), IDOK);
+    EXPECT_EQ(takeUnusedAnswers(), (std::vector<std::string>{"s.sheet:5: the answer yes that no message box used",
+                                                             "the answer no that no message box used",
+                                                             "s.sheet:4: a dialog script that no dialog used",
+                                                             "s.sheet:6: a file choice that no file dialog used"}));
+    EXPECT_TRUE(takeUnusedAnswers().empty());
+}
+
 TEST_F(Dialogs, MissingTemplateGivesNoDialog) {
     EXPECT_EQ(DialogBoxParamW(fModule, MAKEINTRESOURCEW(999), nullptr, endOnCommand, 0), -1);
     EXPECT_EQ(CreateDialogParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, endOnCommand, 0), nullptr);
