@@ -38,7 +38,9 @@ public:
     /// Every name a page could take is held by a job that runs.
     static constexpr WORD kNoFreeName = 104;
     /// No temporary directory can take files: the first is missing (or no
-    /// directory), or refuses the user.
+    /// directory), or refuses the user. The refusal is also the status of
+    /// a spool file refused to the user: what stands at its name is not the
+    /// file the job made there (pipeline/peripheral.cpp answers it too).
     static constexpr WORD kNoDirectory = 105;
     static constexpr WORD kDirectoryRefused = 106;
     /// A file could not be opened: the process may open no more.

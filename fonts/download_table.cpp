@@ -77,10 +77,10 @@ int downloadTableSaveFilter(MPersistent* value, int event, void*) {
     return font->storedMark() == 1 ? 1 : 0;
 }
 
-void loadDownloadTableFromFile(GDownloadTable& table, const std::u16string& path) {
+bool loadDownloadTableFromFile(GDownloadTable& table, const std::u16string& path) {
     std::string narrow;
     toNarrowString(path, narrow);
-    table.loadFromFile(narrow);
+    return table.loadFromFile(narrow) != 0;
 }
 
 int downloadTablePolicy(MPersistent* first, MPersistent* second, int event) {
@@ -213,7 +213,7 @@ int GDownloadTable::saveToFile(const std::string& path) {
 int GDownloadTable::loadFromFile(const std::string& path) {
     if (!fRememberedPath.empty() && fRememberedPath == path)
         return 1;
-    RWFile file(path.c_str(), "rb");
+    RWFile file(path.c_str(), RWOwnOpen::kExisting);
     if (!file.isValid())
         return 0;
     const int result = restoreEntries(file);

@@ -61,11 +61,12 @@ public:
     /// Keeps `lock`, which the files it saves are named under, until
     /// `releaseAll` deleted them.
     void holdLock(const std::shared_ptr<RWFileLock>& lock);
-    /// Merges the bodies of the spool file at `path` into the table (after
-    /// dropping those only the table holds). Answers 1 at once when `path`
-    /// was the last file loaded and nothing was dropped since. Answers 0
-    /// when the file cannot be opened (nothing changes) or is damaged (what
-    /// was read before the damage stays; the path is not remembered).
+    /// Merges the bodies of the spool file at `path`, the caller's own file
+    /// (`RWOwnOpen::kExisting`), into the table (after dropping those only
+    /// the table holds). Answers 1 at once when `path` was the last file
+    /// loaded and nothing was dropped since. Answers 0 when the file cannot
+    /// be opened (nothing changes) or is damaged (what was read before the
+    /// damage stays; the path is not remembered).
     int loadFromFile(const std::string& path);
     /// The pool's part, then the marked bodies. The file form drops the
     /// unshared bodies after a successful save; both answer 1 or 0.
@@ -116,6 +117,7 @@ int downloadTablePolicy(MPersistent* first, MPersistent* second, int event);
 /// A save writes the bodies marked stored and clears the mark of each
 /// written (GKeyedCollection's save filter).
 int downloadTableSaveFilter(MPersistent* value, int event, void* caller);
-/// Reloads a device's table from a spooled page's font spool file; the
-/// disk-backed page calls it through the loader it is given at start-up.
-void loadDownloadTableFromFile(GDownloadTable& table, const std::u16string& path);
+/// Reloads a device's table from a spooled page's font spool file,
+/// answering whether it did; the disk-backed page calls it through the
+/// loader it is given at start-up.
+bool loadDownloadTableFromFile(GDownloadTable& table, const std::u16string& path);

@@ -5,6 +5,7 @@
 #include "kernel/map_file_stream.h"
 #include "kernel/native_file.h"
 #include "platform/toolsh/file_system.h"
+#include "platform/toolsh/made_files.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32k/engine_errors.h"
 
@@ -35,18 +36,22 @@ public:
     }
     std::int64_t tell() override { return KMMapFileTell(fStream); }
     bool flush() override { return KMMapFileFlush(fStream) == 0; }
+    // A mapped file is cut to its length only as it closes, by its name.
+    bool truncate(std::uint64_t) override { return false; }
 
 private:
     KMStream* fStream;
 };
 
-// A file through the native calls, each read and write a piece of it: the
-// mapped streams hold a view of the whole file, which counts in the
-// process's memory as the file grows. Held alone, and deleted as it closes.
-class KernelScratchFile final : public RWFileHandle {
+// A file through the native calls on the one handle it was opened with,
+// each read and write a piece of it: the mapped streams hold a view of the
+// whole file, which counts in the process's memory as the file grows, and
+// reload it by its name to grow or cut it, which follows whatever another
+// user put at the name meanwhile.
+class KernelHandleFile final : public RWFileHandle {
 public:
-    explicit KernelScratchFile(HANDLE handle) : fHandle(handle) {}
-    ~KernelScratchFile() override { KMFileClose(fHandle); }
+    explicit KernelHandleFile(HANDLE handle) : fHandle(handle) {}
+    ~KernelHandleFile() override { KMFileClose(fHandle); }
 
     std::size_t read(void* bytes, std::size_t count) override {
         return transferred(KMFileRead(fHandle, bytes, piece(count)));
@@ -62,6 +67,9 @@ public:
     std::int64_t tell() override { return KMFileTell(fHandle); }
     // Every write went to the file.
     bool flush() override { return true; }
+    bool truncate(std::uint64_t length) override {
+        return length <= kLargestLength && KMFileSetLength(fHandle, static_cast<LONG>(length)) == 0;
+    }
 
 private:
     // A larger count transfers its first piece, as a short transfer.
@@ -69,6 +77,7 @@ private:
     static std::size_t transferred(LONG count) { return count > 0 ? static_cast<std::size_t>(count) : 0; }
 
     static constexpr std::size_t kLargestPiece = 0x40000000;
+    static constexpr std::uint64_t kLargestLength = 0x7FFFFFFE;
     HANDLE fHandle;
 };
 
@@ -83,46 +92,49 @@ private:
     HANDLE fHandle;
 };
 
+// A `File` over what `opened` names; null, `opened` closed, when no memory
+// is left for it.
+template <typename File, typename Opened>
+std::unique_ptr<RWFileHandle> fileOver(Opened opened, int (*close)(Opened)) {
+    std::unique_ptr<RWFileHandle> file(new (std::nothrow) File(opened));
+    if (!file)
+        close(opened);
+    return file;
+}
+
 class KernelFileSystem final : public RWFileSystem {
 public:
     std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) override {
         EngSetLastError(ERROR_SUCCESS);
         KMStream* stream = KMMapFileOpen(path, mode);
-        if (!stream)
-            return nullptr;
-        std::unique_ptr<RWFileHandle> file(new (std::nothrow) KernelFile(stream));
-        if (!file)
-            KMMapFileClose(stream);
-        return file;
+        return stream ? fileOver<KernelFile>(stream, KMMapFileClose) : nullptr;
     }
 
-    // The engine loads a module through whatever stands at its name, so
-    // the name is first opened as itself: the caller's own file with one
-    // name, which no one else may replace in a shared directory.
     std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
-        if (how == RWOwnOpen::kNew)
-            return open(path, "wb+x");
-        if (!KMFileExists(path))
-            return how == RWOwnOpen::kExisting ? nullptr : open(path, "wb+x");
-        if (!isOwnFile(path))
-            return nullptr;
-        return open(path, how == RWOwnOpen::kAfresh ? "wb+" : "rb+");
+        EngSetLastError(ERROR_SUCCESS);
+        const bool makes = how == RWOwnOpen::kNew ||
+                           (how != RWOwnOpen::kExisting && !fMade.made(path) && !KMFileExists(path));
+        HANDLE handle = makes ? make(path) : kept(openAsMade(path, KM_SH_DENYNO));
+        if (handle && how == RWOwnOpen::kNew)
+            handle = remembered(path, handle);
+        if (handle && how == RWOwnOpen::kAfresh && KMFileSetLength(handle, 0) != 0) {
+            KMFileClose(handle);
+            handle = nullptr;
+        }
+        return handleFile(handle);
     }
 
     std::unique_ptr<RWFileHandle> openOwnScratch(const char* path) override {
         EngSetLastError(ERROR_SUCCESS);
-        HANDLE handle = openOwnOnly(path, KM_O_RDWR, KM_SH_DENYRW);
-        if (!handle)
-            return nullptr;
-        std::unique_ptr<RWFileHandle> file(new (std::nothrow) KernelScratchFile(handle));
-        if (!file)
-            KMFileClose(handle);
-        return file;
+        return handleFile(openAsMade(path, KM_SH_DENYRW));
     }
 
     bool exists(const char* path) override { return KMFileExists(path); }
 
-    bool remove(const char* path) override { return KMFileDelete(path) == 0; }
+    bool remove(const char* path) override {
+        fMade.forget(path);
+        return KMFileDelete(path) == 0;
+    }
 
     // A lock is the caller's own file with one name that no one holds: made
     // exclusively, or taken over; anything else at the name holds it.
@@ -147,8 +159,14 @@ public:
 
     bool removeUnheld(const char* path) override {
         HANDLE handle = openAlone(path);
-        return handle && KMFileClose(handle) == 0;
+        if (!handle)
+            return false;
+        fMade.forget(path);
+        return KMFileClose(handle) == 0;
     }
+
+    /// For runtime stop: the files made are no longer the layer's to know.
+    void forgetMadeFiles() { fMade.clear(); }
 
     // The engine's last error carries the cause, cleared by every open and
     // claim.
@@ -211,15 +229,61 @@ private:
     // The caller's own file with one name, opened for `access` with `share`
     // and deleted as the handle closes: only its owner may open it for
     // deletion, and a link at the name is not followed. Null for anything
-    // else, which is left as it is.
+    // else, which is left as it is and refuses the user.
     static HANDLE openOwnOnly(const char* path, int access, int share) {
         HANDLE handle = KMFileOpenShare(path, access | KM_O_TEMPORARY, share, 0);
-        if (handle && KMFileLinks(handle) != 1) {
-            KMFileSetDeleteOnClose(handle, false);
-            KMFileClose(handle);
-            return nullptr;
-        }
+        if (handle && KMFileLinks(handle) != 1)
+            return refused(handle);
         return handle;
+    }
+
+    // Leaves what the handle opened as it stands and refuses the user: null.
+    static HANDLE refused(HANDLE handle) {
+        KMFileSetDeleteOnClose(handle, false);
+        KMFileClose(handle);
+        EngSetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+
+    // The caller's own file for reading and writing, deleted as the handle
+    // closes; at a name the process made a file at, that file alone.
+    HANDLE openAsMade(const char* path, int share) const {
+        HANDLE handle = openOwnOnly(path, KM_O_RDWR, share);
+        std::uint64_t index = 0;
+        if (handle && (KMFileIndex(handle, index) != 0 || !fMade.admits(path, RWFileIdentity{0, index})))
+            return refused(handle);
+        return handle;
+    }
+
+    // A file made at the name, exclusively: the caller's alone.
+    static HANDLE make(const char* path) {
+        return KMFileOpenShare(path, KM_O_RDWR | KM_O_CREAT | KM_O_EXCL, KM_SH_DENYNO, KM_S_IWRITE);
+    }
+
+    // The handle of a file just made, once the file is known by its
+    // number; null (the file removed) when it cannot be.
+    HANDLE remembered(const char* path, HANDLE handle) {
+        std::uint64_t index = 0;
+        if (KMFileIndex(handle, index) == 0) {
+            fMade.remember(path, RWFileIdentity{0, index});
+            return handle;
+        }
+        KMFileClose(handle);
+        KMFileDelete(path);
+        return nullptr;
+    }
+
+    // The handle with the file kept as it closes; null (and closed) when
+    // it cannot be, or no handle.
+    static HANDLE kept(HANDLE handle) {
+        if (!handle || KMFileSetDeleteOnClose(handle, false) == 0)
+            return handle;
+        KMFileClose(handle);
+        return nullptr;
+    }
+
+    static std::unique_ptr<RWFileHandle> handleFile(HANDLE handle) {
+        return handle ? fileOver<KernelHandleFile>(handle, KMFileClose) : nullptr;
     }
 
     // That file, held by no one else.
@@ -236,6 +300,8 @@ private:
         const bool kept = KMFileSetDeleteOnClose(handle, false) == 0;
         return KMFileClose(handle) == 0 && kept;
     }
+
+    RWMadeFiles fMade;
 
     static bool copy(const char* from, const char* to) {
         KMStream* source = KMMapFileOpen(from, "rb");
@@ -261,6 +327,7 @@ KernelFileSystem gKernelFiles;
 
 void uninstall() {
     RWInstallFileSystem(nullptr);
+    gKernelFiles.forgetMadeFiles();
 }
 
 }  // namespace

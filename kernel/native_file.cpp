@@ -363,6 +363,22 @@ LONG KMFileLinks(HANDLE handle) {
     return static_cast<LONG>(standard.NumberOfLinks);
 }
 
+int KMFileIndex(HANDLE handle, std::uint64_t& index) {
+    FILE_INTERNAL_INFORMATION internal{};
+    if (!bound() || !handle || !query(handle, FileInternalInformation, &internal, sizeof internal))
+        return -1;
+    index = static_cast<std::uint64_t>(internal.IndexNumber.QuadPart);
+    return 0;
+}
+
+int KMFileSetLength(HANDLE handle, LONG length) {
+    if (!bound() || !handle || length < 0)
+        return -1;
+    FILE_END_OF_FILE_INFORMATION end{gBinding.longToLarge(length)};
+    IO_STATUS_BLOCK io{};
+    return NT_SUCCESS(gBinding.setInformation(handle, &io, &end, sizeof end, FileEndOfFileInformation)) ? 0 : -1;
+}
+
 int KMFileSetDeleteOnClose(HANDLE handle, bool deletes) {
     if (!bound() || !handle)
         return -1;

@@ -9,6 +9,7 @@
 
 #include "platform/win32/windows_types.h"
 
+#include <cstdint>
 #include <functional>
 
 /// A handle, or null.
@@ -42,6 +43,11 @@ bool KMFileExists(const char* path);
 bool KMFileMayDelete(const char* path);
 /// How many names the open file has, or -1.
 LONG KMFileLinks(HANDLE handle);
+/// The open file's number on its volume, which no other file there has
+/// while it lives: 0, or -1.
+int KMFileIndex(HANDLE handle, std::uint64_t& index);
+/// Makes the open file `length` bytes long: 0, or -1.
+int KMFileSetLength(HANDLE handle, LONG length);
 /// Whether the file goes as the handle closes (the handle must have been
 /// opened for deletion: the temporary flag): 0, or -1.
 int KMFileSetDeleteOnClose(HANDLE handle, bool deletes);

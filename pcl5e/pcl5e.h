@@ -216,8 +216,12 @@ public:
     /// The printable area in the page's coordinates, whose edges the
     /// picture frame's are: the printer cuts labels there.
     GRect textFrame();
-    /// The area characters may be printed in: printable area or clip.
-    GRect textArea();
+    /// The areas characters may be printed in, a run going once for each:
+    /// the printable area, or each rectangle of an inside clip cut to it.
+    std::vector<GRect> textAreas();
+    /// The cell of the glyph `code` (as the font draws it) with its
+    /// reference point at (x, y); right and bottom excluded.
+    GRect glyphCell(WORD code, const GFont& font, const GFontDescriptionRecord& description, LONG x, LONG y) const;
     /// Where the glyph `code` (as the font draws it: a glyph index for a
     /// TrueType font) with its reference point at (x, y) lies: 0 inside
     /// `area`, 1 cut by its edge (or outside with the origin in it), 2
@@ -533,7 +537,20 @@ private:
     void printOneByteCodes(TextRun& run, const GTextString& codes);
     void printTwoByteCodes(TextRun& run, const GTextString& codes);
     void selectLabelFill();
-    bool printCutCharacter(TextRun& run, WORD glyph, LONG x, LONG y);
+    /// How a character meeting the run's area is printed.
+    enum class CharacterOutput { kCharacter, kLabel, kCutRaster, kNothing };
+    CharacterOutput characterOutput(const TextRun& run, WORD glyph, LONG x, LONG y, bool labelled) const;
+    /// What a character that should go as its cut raster goes as when the
+    /// font gives its glyph no bitmap.
+    CharacterOutput withoutRaster(const TextRun& run, WORD glyph, bool labelled) const;
+    /// Prints a character as its output asks unless that is through the
+    /// cursor, which is left to the caller: false then.
+    bool printedApart(TextRun& run, WORD code, WORD glyph, LONG x, LONG y, bool twoByte);
+    bool printCutRaster(TextRun& run, WORD glyph, LONG x, LONG y);
+    void startPlacement(TextRun& run);
+    void printInArea(TextRun& run, const GTextString& codes);
+    void printPageGlyphs(TextRun& run, GPcl5eDownloadedFontRef& record, const GScaledFont& scaled,
+                         const GTextString& codes, GTextStringGraphic* graphic);
     void printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte);
     void sendRotatedLabel(WORD code, LONG x, LONG y, bool twoByte);
     bool usesRotatedLabels(const TextRun& run) const;
@@ -547,8 +564,8 @@ private:
     /// Sends `codes` in chunks of 126 bytes or more, each as transparent
     /// data when `transparent`.
     void sendCodeChunks(const GTextString& codes, bool transparent);
-    void printPageGlyph(TextRun& run, GPcl5eDownloadedFontRef& record, const GScaledFont& scaled, WORD assigned,
-                        LONG pageId, LONG x, LONG y, int placement);
+    void printPageGlyph(TextRun& run, const GScaledFont& scaled, WORD assigned, LONG pageId, LONG x, LONG y,
+                        bool label);
     void afterCursorCharacter(TextRun& run);
     /// The font's glyph box of `code` through a cache of the page's boxes;
     /// false without one.

@@ -1,8 +1,9 @@
 // PCL 5e character placement: characters wholly inside the printable area
-// (or the clip) go through the PCL cursor, collected in a batch; those cut
-// by its edge are drawn as GL/2 labels, which the printer clips; those
-// wholly outside are dropped. Also the per-glyph path, which sends every
-// character of a run into 256-code page fonts.
+// (or a rectangle of the clip) go through the PCL cursor, collected in a
+// batch; those cut by its edge are drawn as GL/2 labels where the printer
+// cuts them at that very edge, else as the part of their bitmap inside it;
+// those wholly outside are dropped. Also the per-glyph path, which sends
+// every character of a run into 256-code page fonts.
 
 #include "framework/settings/setting_ids.h"
 #include "pcl5e/pcl5e.h"
@@ -93,8 +94,14 @@ WORD glyphOf(const GFont& font, WORD code, LONG codeType) {
     return trueType->charToGlyph(code, static_cast<DWORD>(codeType));
 }
 
+/// Whether the engine turned the font's glyphs: by an angle, or half a
+/// turn given as both axes mirrored.
 bool isTurned(const GFont& font) {
-    return font.glyphAngle().degrees() != real();
+    return font.glyphAngle().degrees() != real() || font.widthScale() < real() || font.heightScale() < real();
+}
+
+bool holdsPoint(const GRect& area, LONG x, LONG y) {
+    return area.left <= x && x < area.right && area.top <= y && y < area.bottom;
 }
 
 /// The glyph's box. Across the page an upright glyph measures its advance;
@@ -135,39 +142,78 @@ GRect GPcl5e::textFrame() {
     return GRect{clampToShort(left), clampToShort(top), clampToShort(right), clampToShort(bottom)};
 }
 
-GRect GPcl5e::textArea() {
+// A printer cuts characters only at its page, and a clip of several
+// rectangles leaves gaps between them: the run goes once for each
+// rectangle, cut to it.
+std::vector<GRect> GPcl5e::textAreas() {
     const GRect frame = textFrame();
-    const LONG left = frame.left, top = frame.top, right = frame.right, bottom = frame.bottom;
-    GRect area = frame;
+    const auto into = [&frame](const GRect& bounds) {
+        return GRect{clampToShort(std::max<LONG>(std::clamp<LONG>(bounds.left, frame.left, frame.right), 0)),
+                     clampToShort(std::max<LONG>(std::clamp<LONG>(bounds.top, frame.top, frame.bottom), 0)),
+                     clampToShort(std::clamp<LONG>(bounds.right, frame.left, frame.right)),
+                     clampToShort(std::clamp<LONG>(bounds.bottom, frame.top, frame.bottom))};
+    };
     auto* clip = dynamic_cast<GClip*>(attributesFor(setting::drawingState)->findByKind(GClip::kFamily));
     GRect bounds;
-    if (clip && clip->region() == 0 && clip->bounds(bounds)) {
-        area.left = clampToShort(std::max<LONG>(std::clamp<LONG>(bounds.left, left, right), 0));
-        area.right = clampToShort(std::clamp<LONG>(bounds.right, left, right));
-        area.top = clampToShort(std::max<LONG>(std::clamp<LONG>(bounds.top, top, bottom), 0));
-        area.bottom = clampToShort(std::clamp<LONG>(bounds.bottom, top, bottom));
+    if (!clip || clip->region() != 0 || !clip->bounds(bounds))
+        return {frame};
+    const auto* rectangles = dynamic_cast<const GClipToRectangle*>(clip);
+    if (!rectangles || rectangles->rectangleCount() < 2)
+        return {into(bounds)};
+    std::vector<GRect> areas;
+    for (DWORD i = 0; i < rectangles->rectangleCount(); ++i) {
+        GRect rectangle;
+        const GRect area = into(rectangles->rectangleAt(i, rectangle));
+        if (area.left < area.right && area.top < area.bottom)
+            areas.push_back(area);
     }
-    return area;
+    return areas;
 }
 
-int GPcl5e::classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRecord& description,
-                          const GRect& area, LONG x, LONG y) const {
+GRect GPcl5e::glyphCell(WORD code, const GFont& font, const GFontDescriptionRecord& description, LONG x,
+                        LONG y) const {
     SHORT box[4] = {};  // left, top, width, height
-    const bool hasBox = cachedGlyphBox(font, code, box) && (box[2] != 0 || box[3] != 0);
     LONG left = x, right = x + description.maxCharWidth;
     LONG top = y - description.ascent, bottom = top + description.emHeight;
-    if (hasBox) {
+    if (cachedGlyphBox(font, code, box) && (box[2] != 0 || box[3] != 0)) {
         left = x + box[0];
         const bool widest = isDoubleByteCodeType(description.charSet) && !isTurned(font);
         right = widest ? left + description.maxCharWidth : left + box[2];
         top = y - box[1];
         bottom = top + box[3];
     }
-    --right;
-    --bottom;
+    return GRect{clampToShort(left), clampToShort(top), clampToShort(right), clampToShort(bottom)};
+}
+
+int GPcl5e::classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRecord& description,
+                          const GRect& area, LONG x, LONG y) const {
+    const GRect cell = glyphCell(code, font, description, x, y);
+    const LONG left = cell.left, top = cell.top, right = cell.right - 1, bottom = cell.bottom - 1;
     if (right > area.left && left <= area.right && bottom > area.top && top <= area.bottom)
         return left >= area.left && right < area.right && top >= area.top && bottom < area.bottom ? 0 : 1;
-    return area.left <= x && x < area.right && area.top <= y && y < area.bottom ? 1 : 2;
+    return holdsPoint(area, x, y) ? 1 : 2;
+}
+
+// A character goes through the cursor only from within the area: the
+// printer drops one whose cursor point lies past its page, and cuts none
+// at a clip. A label is cut at the picture frame alone, so it serves where
+// the frame cuts the glyph as the area does, and for a printer font, whose
+// glyphs nothing else can draw; a TrueType character never goes as one,
+// as its label would be sized by a standard font's height.
+GPcl5e::CharacterOutput GPcl5e::characterOutput(const TextRun& run, WORD glyph, LONG x, LONG y,
+                                                bool labelled) const {
+    const int placement = classifyGlyph(glyph, run.font, run.description, run.area, x, y);
+    if (placement == 2)
+        return CharacterOutput::kNothing;
+    if (placement == 0 && holdsPoint(run.area, x, y))
+        return CharacterOutput::kCharacter;
+    const bool resident = run.kind == GDownloadedFont::kResidentStandsIn;
+    if (labelled && run.kind != GDownloadedFont::kTrueTypeData) {
+        const GRect cell = glyphCell(glyph, run.font, run.description, x, y);
+        if (resident || cell.intersection(run.frame) == cell.intersection(run.area))
+            return CharacterOutput::kLabel;
+    }
+    return resident ? CharacterOutput::kNothing : CharacterOutput::kCutRaster;
 }
 
 bool GPcl5e::cachedGlyphBox(const GFont& font, WORD code, SHORT box[4]) const {
@@ -216,12 +262,24 @@ void GPcl5e::sendCodeChunks(const GTextString& codes, bool transparent) {
 // ---- printing a run ----
 
 void GPcl5e::printText(TextRun& run, GPcl5eDownloadedFontRef&, const GTextString& codes, int unconverted) {
-    run.area = textArea();
+    startPlacement(run);
+    run.unconverted = unconverted != 0;
+    for (const GRect& area : textAreas()) {
+        run.area = area;
+        printInArea(run, codes);
+    }
+}
+
+void GPcl5e::startPlacement(TextRun& run) {
     run.frame = textFrame();
     LONG rotation = 0;
     pageTransform(run.scale, run.offset, rotation);
     run.originX = fEdgeToEdge || !fWorkingMedia ? 0 : fWorkingMedia->printableOrigin().x;
+}
+
+void GPcl5e::printInArea(TextRun& run, const GTextString& codes) {
     fBatchLength = 0;
+    run.forceX = run.forceY = run.firstPcl = true;
     const int firstClass =
         classifyGlyph(glyphOf(run.font, run.text.codeAt(0), run.text.codeType()), run.font, run.description, run.area,
                       run.origin.x, run.origin.y);
@@ -241,7 +299,12 @@ void GPcl5e::printText(TextRun& run, GPcl5eDownloadedFontRef&, const GTextString
         }
         run.runMode = rise == 0 && run.origin.x + width <= run.area.right;
     }
-    run.unconverted = unconverted != 0;
+    // In one piece the characters go uncut: each must be one the cursor
+    // takes.
+    Pen pen(run.origin, run.escapements);
+    for (WORD i = 0; run.runMode && i < codes.length(); pen.advance(i), ++i)
+        run.runMode = characterOutput(run, glyphOf(run.font, run.text.codeAt(i), run.text.codeType()), pen.x(),
+                                      pen.y(), true) == CharacterOutput::kCharacter;
     if (codes.codeWidth() == 2)
         printTwoByteCodes(run, codes);
     else
@@ -261,17 +324,10 @@ void GPcl5e::labelPosition(LONG x, LONG y) {
     send("PU%fA%A0,%fB%A0", {x + shift, y});
 }
 
-/// A character cut by the edge of a clip or of a page placed on the sheet,
-/// printed as the part of its bitmap inside the area. False for a bitmap
-/// font's character where the area is the picture frame's, at whose edges
-/// the printer cuts its label; for a printer font, whose glyphs the
-/// printer alone draws; and for a glyph without a bitmap. A TrueType
-/// character always goes as a picture: its label would be sized by a
-/// standard font's height, not by the soft font the label names.
-bool GPcl5e::printCutCharacter(TextRun& run, WORD glyph, LONG x, LONG y) {
-    if (run.kind == GDownloadedFont::kResidentStandsIn ||
-        (run.kind == GDownloadedFont::kBitmapGlyphs && run.area == run.frame))
-        return false;
+/// A character cut by the area's edge where no label is cut as the area
+/// cuts it, printed as the part of its bitmap inside the area; false for a
+/// glyph the font gives no bitmap.
+bool GPcl5e::printCutRaster(TextRun& run, WORD glyph, LONG x, LONG y) {
     if (!run.scaled)
         run.scaled = std::make_unique<GScaledFont>(run.font, run.scale.x, run.scale.y);
     writeBatch();
@@ -281,8 +337,41 @@ bool GPcl5e::printCutCharacter(TextRun& run, WORD glyph, LONG x, LONG y) {
     return true;
 }
 
-/// A character cut by the edge of the area that no picture can show, drawn
-/// as a GL/2 label that the printer clips at the picture frame.
+// A glyph without a bitmap (a font on a spooled page may know neither the
+// bitmaps nor the boxes of its glyphs) goes as a label where one can carry
+// its code, unless the font tells it is blank: a box without rows.
+GPcl5e::CharacterOutput GPcl5e::withoutRaster(const TextRun& run, WORD glyph, bool labelled) const {
+    SHORT box[4] = {};  // left, top, width, height
+    const bool blank = cachedGlyphBox(run.font, glyph, box) && box[3] == 0;
+    return labelled && !blank ? CharacterOutput::kLabel : CharacterOutput::kNothing;
+}
+
+bool GPcl5e::printedApart(TextRun& run, WORD code, WORD glyph, LONG x, LONG y, bool twoByte) {
+    const bool labels = usesRotatedLabels(run);
+    CharacterOutput output = characterOutput(run, glyph, x, y, labelCarries(code));
+    if (output == CharacterOutput::kCutRaster && !printCutRaster(run, glyph, x, y))
+        output = withoutRaster(run, glyph, labelCarries(code));
+    switch (output) {
+    case CharacterOutput::kCharacter:
+        if (!labels)
+            return false;
+        sendRotatedLabel(code, x, y, twoByte);
+        return true;
+    case CharacterOutput::kLabel:
+        if (labels)
+            sendRotatedLabel(code, x, y, twoByte);
+        else
+            printLabel(run, code, x, y, twoByte);
+        return true;
+    case CharacterOutput::kCutRaster:
+    case CharacterOutput::kNothing:
+        break;
+    }
+    return true;
+}
+
+/// A character cut by the edge of the area, drawn as a GL/2 label that the
+/// printer clips at the picture frame.
 void GPcl5e::printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte) {
     writeBatch();
     enterGl2Mode(kGl2TextMask);
@@ -378,7 +467,6 @@ void GPcl5e::printOneByteCodes(TextRun& run, const GTextString& codes) {
         enterPclMode(0, false);
         sendRaw("\x1b&t00P");
     }
-    const bool labels = usesRotatedLabels(run);
     Pen pen(run.origin, run.escapements);
     for (WORD i = 0; i < codes.length(); pen.advance(i), ++i) {
         const WORD code = codes.codeAt(i);
@@ -386,18 +474,7 @@ void GPcl5e::printOneByteCodes(TextRun& run, const GTextString& codes) {
         if (isUnassigned(codes, code, own))
             continue;
         const WORD glyph = glyphOf(run.font, own, run.text.codeType());
-        const int placement = classifyGlyph(glyph, run.font, run.description, run.area, pen.x(), pen.y());
-        if (placement == 2 || (placement == 1 && printCutCharacter(run, glyph, pen.x(), pen.y())))
-            continue;
-        if (labels) {
-            sendRotatedLabel(code, pen.x(), pen.y(), false);
-            continue;
-        }
-        if (placement == 1 && labelCarries(code)) {
-            printLabel(run, code, pen.x(), pen.y(), false);
-            continue;
-        }
-        if (!placeCursor(run, pen.x(), pen.y()))
+        if (printedApart(run, code, glyph, pen.x(), pen.y(), false) || !placeCursor(run, pen.x(), pen.y()))
             continue;
         if (run.runMode) {
             writeBatch();
@@ -423,7 +500,6 @@ void GPcl5e::printTwoByteCodes(TextRun& run, const GTextString& codes) {
         enterPclMode(0, false);
         sendRaw(run.kind == GDownloadedFont::kResidentStandsIn || run.unconverted ? "\x1b&t00P" : "\x1b&t38P");
     }
-    const bool labels = usesRotatedLabels(run);
     Pen pen(run.origin, run.escapements);
     for (WORD i = 0; i < codes.length(); pen.advance(i), ++i) {
         const WORD code = codes.codeAt(i);
@@ -431,17 +507,8 @@ void GPcl5e::printTwoByteCodes(TextRun& run, const GTextString& codes) {
         if (isUnassigned(codes, code, own))
             continue;
         const WORD glyph = glyphOf(run.font, own, run.text.codeType());
-        const int placement = classifyGlyph(glyph, run.font, run.description, run.area, pen.x(), pen.y());
-        if (placement == 2 || (placement == 1 && printCutCharacter(run, glyph, pen.x(), pen.y())))
+        if (printedApart(run, code, glyph, pen.x(), pen.y(), true))
             continue;
-        if (labels) {
-            sendRotatedLabel(code, pen.x(), pen.y(), true);
-            continue;
-        }
-        if (placement == 1 && labelCarries(code)) {
-            printLabel(run, code, pen.x(), pen.y(), true);
-            continue;
-        }
         fBatchLength = 0;
         if (!placeCursor(run, pen.x(), pen.y()))
             continue;
@@ -494,40 +561,46 @@ WORD GPcl5e::printBitmapGlyphText(GTextStringGraphic* graphic) {
     TextRun run(*font, *text);
     run.description = font->metrics();
     run.kind = GDownloadedFont::kBitmapGlyphs;
-    run.area = textArea();
-    run.frame = textFrame();
-    LONG rotation = 0;
-    pageTransform(run.scale, run.offset, rotation);
-    run.originX = fEdgeToEdge || !fWorkingMedia ? 0 : fWorkingMedia->printableOrigin().x;
-    Pen pen(graphic->origin(), graphic->escapements());
-    for (WORD i = 0; i < codes.length(); pen.advance(i), ++i) {
-        const WORD assigned = codes.codeAt(i);
-        const WORD own = text->codeAt(i);
-        if (isUnassigned(codes, assigned, own))
-            continue;
-        const WORD glyph = glyphOf(*font, own, text->codeType());
-        const int placement = classifyGlyph(glyph, *font, run.description, run.area, pen.x(), pen.y());
-        if (placement == 2 || (placement == 1 && run.area != run.frame &&
-                               printGlyphPicture(scaled, glyph, pen.x(), pen.y(), run.area)))
-            continue;
-        const LONG pageId = record->pageFontId(assigned);
-        if (!record->isGlyphMarked(assigned)) {
-            if (!record->isPageMarked(assigned)) {
-                downloadPageHeader(*font, *record, pageId);
-                record->markPage(assigned);
-            }
-            downloadPageCharacter(scaled, *record, own, assigned, pageId);
-        }
-        printPageGlyph(run, *record, scaled, assigned, pageId, pen.x(), pen.y(), placement);
+    startPlacement(run);
+    for (const GRect& area : textAreas()) {
+        run.area = area;
+        printPageGlyphs(run, *record, scaled, codes, graphic);
     }
     record->setStamp(takeFontStamp());
     return takePendingError();
 }
 
-void GPcl5e::printPageGlyph(TextRun& run, GPcl5eDownloadedFontRef&, const GScaledFont& scaled, WORD assigned,
-                            LONG pageId, LONG x, LONG y, int placement) {
+void GPcl5e::printPageGlyphs(TextRun& run, GPcl5eDownloadedFontRef& record, const GScaledFont& scaled,
+                             const GTextString& codes, GTextStringGraphic* graphic) {
+    Pen pen(graphic->origin(), graphic->escapements());
+    for (WORD i = 0; i < codes.length(); pen.advance(i), ++i) {
+        const WORD assigned = codes.codeAt(i);
+        const WORD own = run.text.codeAt(i);
+        if (isUnassigned(codes, assigned, own))
+            continue;
+        const WORD glyph = glyphOf(run.font, own, run.text.codeType());
+        const bool labelled = static_cast<BYTE>(assigned) >= kFirstPrintable;
+        CharacterOutput output = characterOutput(run, glyph, pen.x(), pen.y(), labelled);
+        if (output == CharacterOutput::kCutRaster && !printGlyphPicture(scaled, glyph, pen.x(), pen.y(), run.area))
+            output = withoutRaster(run, glyph, labelled);
+        if (output == CharacterOutput::kNothing || output == CharacterOutput::kCutRaster)
+            continue;
+        const LONG pageId = record.pageFontId(assigned);
+        if (!record.isGlyphMarked(assigned)) {
+            if (!record.isPageMarked(assigned)) {
+                downloadPageHeader(run.font, record, pageId);
+                record.markPage(assigned);
+            }
+            downloadPageCharacter(scaled, record, own, assigned, pageId);
+        }
+        printPageGlyph(run, scaled, assigned, pageId, pen.x(), pen.y(), output == CharacterOutput::kLabel);
+    }
+}
+
+void GPcl5e::printPageGlyph(TextRun& run, const GScaledFont& scaled, WORD assigned, LONG pageId, LONG x, LONG y,
+                            bool label) {
     const BYTE low = static_cast<BYTE>(assigned);
-    if (placement == 1 && low >= kFirstPrintable) {
+    if (label) {
         enterGl2Mode(kGl2TextMask);
         selectLabelFill();
         sendRaw("DI;");

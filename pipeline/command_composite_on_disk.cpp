@@ -6,6 +6,7 @@
 #include "pipeline/render_device.h"
 #include "pipeline/spooled_drawing_state.h"
 #include "pipeline/spooling_lock.h"
+#include "platform/toolsh/file_system.h"
 #include "platform/toolsh/object_io.h"
 
 #include <atomic>
@@ -93,7 +94,8 @@ GCommandCompositeOnDisk::GCommandCompositeOnDisk(const std::u16string& fileName,
     : GCommand(bundle, objectId), fStore(fileName, deleteFile, 0) {}
 
 GCommandCompositeOnDisk::GCommandCompositeOnDisk(const GCommandCompositeOnDisk& other)
-    : GCommand(other), fLock(other.fLock), fStore(other.fStore), fPage(other.fPage) {}
+    : GCommand(other), fLock(other.fLock), fStore(other.fStore), fPage(other.fPage),
+      fFontRefused(other.fFontRefused) {}
 
 std::uint32_t GCommandCompositeOnDisk::binaryStoreSize() const {
     return GCommand::binaryStoreSize() + 4 + rwStoreSize(&fStore);
@@ -218,7 +220,11 @@ void GCommandCompositeOnDisk::reloadFontTable() const {
     std::u16string widePath;
     toWideString(path->str(), widePath);
     GSpoolingLockGuard spooling;
-    loader(*found->downloadTable(), widePath);
+    // A font file that is gone leaves the page as it was; one that someone
+    // else's stands in place of fails it.
+    if (!loader(*found->downloadTable(), widePath) &&
+        RWCurrentFileSystem().lastOpenFailure() == RWOpenFailure::kRefused)
+        *fFontRefused = true;
 }
 
 // A page too large to hold is walked from its file without being read

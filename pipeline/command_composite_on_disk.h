@@ -23,6 +23,7 @@
 #include "pipeline/decoded_page.h"
 #include "pipeline/spooled_drawing_state.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -33,9 +34,10 @@ class GCommandCompositeOnDisk : public GCommand {
     PD_PERSISTENT_CLASS(GCommandCompositeOnDisk, GCommand, 606)
 
 public:
-    /// How a device's font table is loaded from a file; installed by the
-    /// fonts layer, which owns the table's file format.
-    using FontTableLoader = void (*)(GDownloadTable& table, const std::u16string& path);
+    /// How a device's font table is loaded from a file, answering whether
+    /// it was; installed by the fonts layer, which owns the table's file
+    /// format.
+    using FontTableLoader = bool (*)(GDownloadTable& table, const std::u16string& path);
     /// Installs the loader (null: tables are not reloaded); answers the old one.
     static FontTableLoader setFontTableLoader(FontTableLoader loader);
 
@@ -57,11 +59,15 @@ public:
     /// as this command or a copy of it lives; it goes after the file is
     /// deleted.
     void holdLock(std::shared_ptr<RWFileLock> lock) { fLock = std::move(lock); }
-    /// The store's error, else 1 when the page held in memory failed.
+    /// The store's error, else 1 when the page held in memory failed or
+    /// its font file was refused.
     LONG ioError() {
         const LONG error = fStore.hasError();
-        return error != 0 ? error : fPage->failed() ? 1 : 0;
+        return error != 0 ? error : fPage->failed() || *fFontRefused ? 1 : 0;
     }
+    /// Whether the page's file or its font file was refused to the user:
+    /// what stands at its name is not the file the job made there.
+    bool refused() { return fStore.refused() || *fFontRefused; }
     MPersistentCompositeOnDisk& store() { return fStore; }
 
     /// Stores commands only.
@@ -101,4 +107,6 @@ private:
     MPersistentCompositeOnDisk fStore;
     GSpooledStateWriter fStateWriter;  // what this handle stored last
     std::shared_ptr<GDecodedPage> fPage = std::make_shared<GDecodedPage>();
+    // Shared by the copies, as the page read is, which other threads may walk.
+    std::shared_ptr<std::atomic<bool>> fFontRefused = std::make_shared<std::atomic<bool>>(false);
 };

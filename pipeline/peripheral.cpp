@@ -22,6 +22,10 @@ constexpr LONG kPeripheralVersion = 1;
 constexpr char kPointerListMark = ':';
 // The status of a spool failure, which a page that cannot be read back is.
 constexpr WORD kUnreadableComposite = 2;
+// The page spool's status for a file refused to the user (its
+// kDirectoryRefused, reported as access denied): what stands at a page's
+// name is not the file the job made there. Never a full disk.
+constexpr WORD kRefusedComposite = 106;
 
 template <class T>
 T* restoreAs(RWvistream& in, GCountedRef& into) {
@@ -248,9 +252,11 @@ GCommand* GPeripheral::processComposite(GCommand* composite) {
     }
     // A page that cannot be read back whole fails the job: printing what
     // was read would lose the rest of the page without a word.
-    if (composite->isA() == GCommandCompositeOnDisk::kClassNumber &&
-        static_cast<GCommandCompositeOnDisk*>(composite)->ioError())
-        return new GErrorCommand(kUnreadableComposite, composite, 0);
+    if (composite->isA() != GCommandCompositeOnDisk::kClassNumber)
+        return composite;
+    auto* page = static_cast<GCommandCompositeOnDisk*>(composite);
+    if (page->ioError())
+        return new GErrorCommand(page->refused() ? kRefusedComposite : kUnreadableComposite, composite, 0);
     return composite;
 }
 

@@ -78,6 +78,7 @@ MPersistentCompositeOnDiskImp::~MPersistentCompositeOnDiskImp() {
 
 void MPersistentCompositeOnDiskImp::openFile() {
     fError = 0;
+    fRefused = false;
     fClosed = false;
     fChanged = false;
     fIndex.clearSubrecords();
@@ -85,8 +86,10 @@ void MPersistentCompositeOnDiskImp::openFile() {
     if (fMustExist && !RWCurrentFileSystem().exists(fFileName.c_str()))
         return fail();
     fManager = std::make_unique<RWFileManager>(fFileName.c_str(), !fMustExist);
-    if (fManager->Error())
+    if (fManager->Error()) {
+        fRefused = RWCurrentFileSystem().lastOpenFailure() == RWOpenFailure::kRefused;
         return fail();
+    }
     if (fMustExist && fManager->isNew())
         return fail();
     fTree = std::make_unique<RWBTreeOnDisk>(*fManager, 10, 10, 10);
@@ -151,6 +154,11 @@ std::uint64_t MPersistentCompositeOnDiskImp::fileBytes() const {
 bool MPersistentCompositeOnDiskImp::hasError() const {
     std::lock_guard guard(storeLock());
     return fError != 0 || (fManager && fManager->Error());
+}
+
+bool MPersistentCompositeOnDiskImp::refused() const {
+    std::lock_guard guard(storeLock());
+    return fRefused;
 }
 
 void MPersistentCompositeOnDiskImp::markDamaged() {
@@ -391,7 +399,7 @@ MPersistentCompositeOnDisk::MPersistentCompositeOnDisk(const std::string& fileNa
 // close takes away the entry of the handle that made it.
 MPersistentCompositeOnDisk::MPersistentCompositeOnDisk(const MPersistentCompositeOnDisk& other)
     : MPersistent(other), fFileName(other.fFileName), fDeleteFile(other.fDeleteFile),
-      fErrorSeen(other.fErrorSeen), fWritten(other.fWritten) {
+      fErrorSeen(other.fErrorSeen), fRefusedSeen(other.fRefusedSeen), fWritten(other.fWritten) {
     open();
 }
 
@@ -403,6 +411,7 @@ MPersistentCompositeOnDisk& MPersistentCompositeOnDisk::operator=(const MPersist
     fFileName = other.fFileName;
     fDeleteFile = other.fDeleteFile;
     fErrorSeen = other.fErrorSeen;
+    fRefusedSeen = other.fRefusedSeen;
     fWritten = other.fWritten;
     open();
     return *this;
@@ -448,6 +457,7 @@ void MPersistentCompositeOnDisk::close() {
     if (imp->referenceCount() == 0)
         imp->close();
     fErrorSeen = imp->hasError() ? 1 : 0;
+    fRefusedSeen = imp->refused();
     fImplementation.reset();
 }
 
@@ -475,6 +485,13 @@ LONG MPersistentCompositeOnDisk::hasError() {
     if (fState == kOpen && fImplementation)
         fErrorSeen = static_cast<MPersistentCompositeOnDiskImp*>(fImplementation.get())->hasError() ? 1 : 0;
     return fErrorSeen;
+}
+
+bool MPersistentCompositeOnDisk::refused() {
+    std::lock_guard guard(storeLock());
+    if (fState == kOpen && fImplementation)
+        fRefusedSeen = static_cast<MPersistentCompositeOnDiskImp*>(fImplementation.get())->refused();
+    return fRefusedSeen;
 }
 
 void MPersistentCompositeOnDisk::markDamaged() {

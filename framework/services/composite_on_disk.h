@@ -51,6 +51,9 @@ public:
     /// store does nothing more afterwards.
     void close();
     bool hasError() const;
+    /// Whether the file did not open because what stands at its name is
+    /// not the user's own file (or not the one made there).
+    bool refused() const;
     /// Marks the store failed: a reader found an object it cannot use.
     void markDamaged();
     const std::string& fileName() const { return fFileName; }
@@ -93,6 +96,7 @@ private:
     GRecordComposite fIndex;
     std::string fFileName;
     LONG fError = 0;
+    bool fRefused = false;
     bool fMustExist = false;
     DWORD fNextKey = 1;
     bool fClosed = true;
@@ -134,6 +138,9 @@ public:
     void setDeleteFile(int deleteFile) { fDeleteFile = deleteFile; }
     /// Non-zero once the store failed; kept across a close.
     LONG hasError();
+    /// Whether the store failed as its file was refused to the user
+    /// (`MPersistentCompositeOnDiskImp::refused`); kept across a close.
+    bool refused();
     /// Marks the open store failed, as a read that failed does.
     void markDamaged();
 
@@ -167,6 +174,7 @@ private:
     GCountedRef fImplementation;
     LONG fDeleteFile = 0;
     LONG fErrorSeen = 0;
+    bool fRefusedSeen = false;
     // Closed after being open: the file holds the index, and a reopen that
     // finds it missing or emptied (another job took the name, or it was
     // deleted) fails instead of reading back an empty store.

@@ -54,10 +54,8 @@ std::optional<std::uint64_t> storeSize(StoreFile& file) {
     return end < 0 ? std::nullopt : std::optional<std::uint64_t>(end);
 }
 
-bool emptyStore(StoreFile& file, const std::string& name) {
-    file.reset();
-    file = RWCurrentFileSystem().open(name.c_str(), "wb+");
-    return file != nullptr;
+bool emptyStore(StoreFile& file) {
+    return file->truncate(0);
 }
 
 long writeStoreAt(StoreFile& file, const std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
@@ -89,7 +87,7 @@ std::optional<std::uint64_t> storeSize(StoreFile& file) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-bool emptyStore(StoreFile& file, const std::string&) {
+bool emptyStore(StoreFile& file) {
     return ::ftruncate(file, 0) == 0;
 }
 
@@ -417,7 +415,7 @@ bool RWFileManager::closeUnchanged() {
 
 bool RWFileManager::erase() {
     fReadAheadSize = 0;
-    if (!fileManagerIsOpen(fFile) || !emptyStore(fFile, fName))
+    if (!fileManagerIsOpen(fFile) || !emptyStore(fFile))
         return fail();
     fError = false;
     return startNew();

@@ -1,5 +1,7 @@
 #include "platform/toolsh/file_system.h"
 
+#include "platform/toolsh/made_files.h"
+
 #include <atomic>
 
 #ifdef PD_KERNEL
@@ -72,13 +74,15 @@ bool isOwnRegularFile(int descriptor) {
 // Set by every open of this thread: why it failed.
 thread_local RWOpenFailure tLastFailure = RWOpenFailure::kOther;
 
+RWMadeFiles gMadeFiles;
+
 // Notes, for `lastOpenFailure`, how the open just made ended.
 void noteOpen(bool opened) {
     if (opened)
         tLastFailure = RWOpenFailure::kOther;
     else if (errno == EMFILE || errno == ENFILE)
         tLastFailure = RWOpenFailure::kNoDescriptors;
-    else if (errno == EACCES || errno == EPERM || errno == EROFS)
+    else if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ELOOP)
         tLastFailure = RWOpenFailure::kRefused;
     else
         tLastFailure = RWOpenFailure::kOther;
@@ -144,6 +148,9 @@ public:
     }
     std::int64_t tell() override { return std::ftell(fFile); }
     bool flush() override { return std::fflush(fFile) == 0; }
+    bool truncate(std::uint64_t length) override {
+        return std::fflush(fFile) == 0 && ::ftruncate(::fileno(fFile), static_cast<off_t>(length)) == 0;
+    }
 
 private:
     std::FILE* fFile;
@@ -175,7 +182,10 @@ public:
         return ::lstat(path, &info) == 0;
     }
 
-    bool remove(const char* path) override { return std::remove(path) == 0; }
+    bool remove(const char* path) override {
+        gMadeFiles.forget(path);
+        return std::remove(path) == 0;
+    }
     bool rename(const char* from, const char* to) override { return std::rename(from, to) == 0; }
 
     // A lock file just made may be taken by a remover before its maker
@@ -208,6 +218,7 @@ public:
         const int descriptor = lockedOwnFile(path);
         if (descriptor < 0)
             return false;
+        gMadeFiles.forget(path);
         const bool removed = ::unlink(path) == 0;
         ::close(descriptor);
         return removed;
@@ -238,6 +249,26 @@ public:
 
 StdioFileSystem gDefault;
 
+RWFileIdentity identityOf(int descriptor) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// The open of a name that holds a file: the caller's own, and at a name
+// the process made a file at, that file. Anything else is refused.
+bool isOwnAsMade(int descriptor, const char* path) {
+    return isOwnRegularFile(descriptor) && gMadeFiles.admits(path, identityOf(descriptor));
+}
+
+// Refuses the file open at `descriptor`: -1.
+int refuse(int descriptor) {
+    ::close(descriptor);
+    tLastFailure = RWOpenFailure::kRefused;
+    return -1;
+}
+
 }  // namespace
 
 // Non-blocking, so that a FIFO planted at the name cannot hold the open.
@@ -248,11 +279,18 @@ int RWOpenOwnFile(const char* path, RWOwnOpen how) {
         errno = ENOENT;
     else
         descriptor = noted(::open(path, kFlags));
-    if (descriptor < 0 && errno == ENOENT && how != RWOwnOpen::kExisting)
+    const bool makes = descriptor < 0 && errno == ENOENT && how != RWOwnOpen::kExisting &&
+                       (how == RWOwnOpen::kNew || !gMadeFiles.made(path));
+    if (makes) {
         descriptor = noted(::open(path, kFlags | O_CREAT | O_EXCL, 0600));
+        if (descriptor >= 0 && how == RWOwnOpen::kNew)
+            gMadeFiles.remember(path, identityOf(descriptor));
+    }
     if (descriptor < 0)
         return -1;
-    if (!isOwnRegularFile(descriptor) || ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
+    if (!isOwnAsMade(descriptor, path))
+        return refuse(descriptor);
+    if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
         (how == RWOwnOpen::kAfresh && ::ftruncate(descriptor, 0) != 0)) {
         ::close(descriptor);
         return -1;

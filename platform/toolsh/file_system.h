@@ -21,6 +21,8 @@ public:
     /// The position, or -1.
     virtual std::int64_t tell() = 0;
     virtual bool flush() = 0;
+    /// Makes the file `length` bytes long; false when it could not.
+    virtual bool truncate(std::uint64_t length) = 0;
 };
 
 /// A job's lock file in a shared directory, held by one holder alone while
@@ -45,7 +47,9 @@ enum class RWOwnOpen { kExisting, kCreate, kAfresh, kNew };
 
 /// Why the calling thread's last open or claim failed: the process may
 /// open no more files (no file of it tells about the disk); the system
-/// refused the user; anything else.
+/// refused the user, or what stands at the name is not the caller's own
+/// file (a link, another's file, one put in place of a file made there);
+/// anything else.
 enum class RWOpenFailure { kNoDescriptors, kRefused, kOther };
 
 class RWFileSystem {
@@ -55,7 +59,11 @@ public:
     virtual std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) = 0;
     /// Opens the caller's own file for update, as a shared directory needs:
     /// never through a link, never anything but a regular file with no
-    /// other name.
+    /// other name. At a name where the process made a file (`kNew`) and has
+    /// not removed it, only that very file opens: whatever else stands
+    /// there was put by someone else and is refused, and a missing one is
+    /// not made again. Every later read, write and cut goes through the
+    /// handle, never through the name.
     virtual std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) = 0;
     /// `openOwn` of an existing scratch file, written and read back in
     /// pieces: none of it is held in memory beyond the piece at hand,

@@ -47,11 +47,6 @@ std::u16string_view wideName(const WCHAR* name) {
 std::mutex gGrowthLock;
 std::function<bool(std::string_view, ULONG)> gGrowthRefused;
 
-bool growthRefused(const std::string& path, ULONG size) {
-    std::lock_guard guard(gGrowthLock);
-    return gGrowthRefused && gGrowthRefused(path, size);
-}
-
 // Makes the file `size` bytes long. Growth reserves the disk's blocks: a
 // sparse file maps as well, but the first store into a page the full disk
 // has no block for kills the writer with SIGBUS, where a refused growth is
@@ -59,7 +54,7 @@ bool growthRefused(const std::string& path, ULONG size) {
 bool resize(int fd, const std::string& path, off_t current, ULONG size) {
     if (size <= current)
         return ::ftruncate(fd, size) == 0;
-    if (!growthRefused(path, size) && ::posix_fallocate(fd, current, size - current) == 0)
+    if (!win32k::moduleGrowthRefused(path, size) && ::posix_fallocate(fd, current, size - current) == 0)
         return true;
     (void)::ftruncate(fd, current);
     return false;
@@ -109,6 +104,11 @@ HANDLE mapModule(const WCHAR* name, bool writable, ULONG size) {
 }  // namespace
 
 namespace win32k {
+
+bool moduleGrowthRefused(const std::string& path, ULONG size) {
+    std::lock_guard guard(gGrowthLock);
+    return gGrowthRefused && gGrowthRefused(path, size);
+}
 
 void refuseModuleGrowth(std::function<bool(std::string_view path, ULONG size)> refuses) {
     std::lock_guard guard(gGrowthLock);

@@ -21,9 +21,10 @@ void countMemoryBlocks();
 /// Blocks of EngAllocMem not yet freed, while counting.
 std::uint64_t liveMemoryBlocks();
 
-/// EngLoadModuleForWrite refuses to grow a file to `size` bytes, as a full
-/// disk does, when `refuses` answers true for the file's host path and that
-/// size; an empty function lets every file grow again.
+/// EngLoadModuleForWrite, and a native write past a file's end, refuse to
+/// grow the file to `size` bytes, as a full disk does, when `refuses`
+/// answers true for the file's host path and that size; an empty function
+/// lets every file grow again.
 void refuseModuleGrowth(std::function<bool(std::string_view path, ULONG size)> refuses);
 
 /// EngQueryLocalTime answers `time` until `unpinLocalTime`.

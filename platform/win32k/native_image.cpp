@@ -5,6 +5,7 @@
 #include "platform/win32k/engine_test_hooks.h"
 #include "platform/win32k/native_types.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -54,6 +55,8 @@ NTSTATUS statusOf(int error) {
         case EMFILE:
         case ENFILE:
             return STATUS_TOO_MANY_OPENED_FILES;
+        case ENOSPC:
+            return STATUS_DISK_FULL;
         default:
             return STATUS_ACCESS_DENIED;
     }
@@ -115,11 +118,32 @@ NativeFile* fileOf(HANDLE handle) {
     return static_cast<NativeFile*>(handle);
 }
 
+// Whether a test has the disk refuse the file the `count` bytes a write at
+// the file's position would add past its end.
+bool growthRefused(const NativeFile& file, ULONG count) {
+    struct stat info {};
+    const off_t at = ::lseek(file.fd, 0, SEEK_CUR);
+    if (at < 0 || ::fstat(file.fd, &info) != 0 || at + count <= info.st_size)
+        return false;
+    const auto end = static_cast<std::uint64_t>(at) + count;
+    return win32k::moduleGrowthRefused(file.path, static_cast<ULONG>(std::min<std::uint64_t>(end, 0xFFFFFFFF)));
+}
+
 void complete(IO_STATUS_BLOCK* io, NTSTATUS status, std::uintptr_t information) {
     if (io) {
         io->Status = status;
         io->Information = information;
     }
+}
+
+// Copies `value` into the caller's `information` of `length` bytes.
+template <typename Information>
+NTSTATUS answer(const Information& value, void* information, ULONG length, std::uintptr_t& written) {
+    if (length < sizeof value)
+        return STATUS_INFO_LENGTH_MISMATCH;
+    std::memcpy(information, &value, sizeof value);
+    written = sizeof value;
+    return STATUS_SUCCESS;
 }
 
 // Opens the host file when the handle reads, writes or creates; `fd` stays
@@ -315,6 +339,10 @@ NTSTATUS ZwWriteFile(HANDLE FileHandle, HANDLE /*Event*/, void* /*ApcRoutine*/, 
         complete(IoStatusBlock, STATUS_INVALID_PARAMETER, 0);
         return STATUS_INVALID_PARAMETER;
     }
+    if (growthRefused(*file, Length)) {
+        complete(IoStatusBlock, STATUS_DISK_FULL, 0);
+        return STATUS_DISK_FULL;
+    }
     ULONG done = 0;
     while (done < Length) {
         const ssize_t put = ::write(file->fd, static_cast<const char*>(Buffer) + done, Length - done);
@@ -339,30 +367,22 @@ NTSTATUS ZwQueryInformationFile(HANDLE FileHandle, IO_STATUS_BLOCK* IoStatusBloc
         status = STATUS_INVALID_HANDLE;
     } else if (FileInformationClass == FilePositionInformation) {
         const off_t here = ::lseek(file->fd, 0, SEEK_CUR);
-        if (Length < sizeof(FILE_POSITION_INFORMATION)) {
-            status = STATUS_INFO_LENGTH_MISMATCH;
-        } else if (here < 0) {
-            status = statusOf(errno);
-        } else {
-            const FILE_POSITION_INFORMATION position{{here}};
-            std::memcpy(FileInformation, &position, sizeof position);
-            written = sizeof position;
-        }
-    } else if (FileInformationClass == FileStandardInformation) {
+        status = here < 0 ? statusOf(errno)
+                          : answer(FILE_POSITION_INFORMATION{{here}}, FileInformation, Length, written);
+    } else if (FileInformationClass == FileInternalInformation || FileInformationClass == FileStandardInformation) {
         struct stat info {};
-        if (Length < sizeof(FILE_STANDARD_INFORMATION)) {
-            status = STATUS_INFO_LENGTH_MISMATCH;
-        } else if (::fstat(file->fd, &info) != 0) {
+        if (::fstat(file->fd, &info) != 0)
             status = statusOf(errno);
-        } else {
-            const FILE_STANDARD_INFORMATION standard{{static_cast<std::int64_t>(info.st_blocks) * 512},
-                                                     {info.st_size},
-                                                     static_cast<ULONG>(info.st_nlink),
-                                                     0,
-                                                     0};
-            std::memcpy(FileInformation, &standard, sizeof standard);
-            written = sizeof standard;
-        }
+        else if (FileInformationClass == FileInternalInformation)
+            status = answer(FILE_INTERNAL_INFORMATION{{static_cast<std::int64_t>(info.st_ino)}}, FileInformation,
+                            Length, written);
+        else
+            status = answer(FILE_STANDARD_INFORMATION{{static_cast<std::int64_t>(info.st_blocks) * 512},
+                                                      {info.st_size},
+                                                      static_cast<ULONG>(info.st_nlink),
+                                                      0,
+                                                      0},
+                            FileInformation, Length, written);
     } else {
         status = STATUS_INVALID_INFO_CLASS;
     }

@@ -2,7 +2,10 @@
 // name, over the host's files. Private to the engine's image calls.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "platform/win32/windows_types.h"
 
 namespace win32k {
 
@@ -11,5 +14,8 @@ namespace win32k {
 void* nativeExport(std::string_view name);
 /// Whether a test withholds `name` from images loaded now.
 bool nativeExportWithheld(std::string_view name);
+/// Whether a test has the disk refuse to grow the file at the host `path`
+/// to `size` bytes (refuseModuleGrowth).
+bool moduleGrowthRefused(const std::string& path, ULONG size);
 
 }  // namespace win32k

@@ -22,6 +22,7 @@ constexpr NTSTATUS STATUS_OBJECT_NAME_NOT_FOUND = static_cast<NTSTATUS>(0xC00000
 constexpr NTSTATUS STATUS_OBJECT_NAME_COLLISION = static_cast<NTSTATUS>(0xC0000035);
 constexpr NTSTATUS STATUS_SHARING_VIOLATION = static_cast<NTSTATUS>(0xC0000043);
 constexpr NTSTATUS STATUS_INVALID_INFO_CLASS = static_cast<NTSTATUS>(0xC0000003);
+constexpr NTSTATUS STATUS_DISK_FULL = static_cast<NTSTATUS>(0xC000007F);
 constexpr NTSTATUS STATUS_TOO_MANY_OPENED_FILES = static_cast<NTSTATUS>(0xC000011F);
 
 inline bool NT_SUCCESS(NTSTATUS status) {
@@ -73,6 +74,12 @@ struct FILE_STANDARD_INFORMATION {
 };
 static_assert(sizeof(FILE_POSITION_INFORMATION) == 8 && sizeof(FILE_STANDARD_INFORMATION) == 24);
 
+/// Information class 6: the file's number on its volume, which no other
+/// file there has while it lives.
+struct FILE_INTERNAL_INFORMATION {
+    LARGE_INTEGER IndexNumber;
+};
+
 /// Information class 20: where the file ends (set only).
 struct FILE_END_OF_FILE_INFORMATION {
     LARGE_INTEGER EndOfFile;
@@ -103,6 +110,7 @@ constexpr ULONG FILE_DIRECTORY_FILE = 0x00000001;
 constexpr ULONG FILE_OPEN_REPARSE_POINT = 0x00200000;
 
 constexpr ULONG FileStandardInformation = 5;
+constexpr ULONG FileInternalInformation = 6;
 constexpr ULONG FileNamesInformation = 12;
 constexpr ULONG FileDispositionInformation = 13;
 constexpr ULONG FilePositionInformation = 14;

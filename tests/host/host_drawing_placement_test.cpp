@@ -1,6 +1,7 @@
 // Drawings on the three printers as `host install` sets them up, a table of
-// jobs played through `host play` as commands and in bands: a fill under a
-// clip of several rectangles, one the clip hides altogether, and images on
+// jobs played through `host play` as commands and in bands: a fill and
+// wide, thin and curved strokes under a clip of several rectangles, those
+// the clip hides altogether, and images on
 // the pages of two-up and six-up sheets, which turn to landscape. The
 // PostScript printer's sheets, as Ghostscript renders them, and the PCL 5e
 // and PCL XL printers', as the test-side painters print their streams, are
@@ -239,6 +240,34 @@ std::vector<DrawingCase> drawingCases() {
          1,
          {{"clip region 4327 1970 5338 2647 579 1234 1526 1967 430 2488 1402 3162\n"
            "ellipse 2012 480 2641 2187 grey 50"}},
+         "",
+         clipJudges},
+        // Strokes go the way fills do: a wide or curved one once for each
+        // rectangle it reaches, a thin straight one as the runs inside the
+        // region; one the clip hides altogether has succeeded.
+        {"WideAndThinLinesUnderAClipOfTwoRectangles",
+         kDrawingLetter,
+         "portrait",
+         1,
+         {{"clip region 500 500 1500 1500 2500 500 3500 1500\nline 300 1000 4000 1000 width 16\n"
+           "line 300 1200 4000 1300 width 1"}},
+         "",
+         clipJudges},
+        {"CurvedStrokeUnderAClipOfThreeRectangles",
+         kDrawingLetter,
+         "portrait",
+         1,
+         {{"clip region 500 500 1500 800 300 800 1700 1200 900 1200 1100 2000\npath\nmoveto 700 300\n"
+           "curveto 800 1000 1200 1000 1000 2100\ndraw stroke 12 join miter cap square"}},
+         "",
+         clipJudges},
+        {"StrokesTheClipHidesAltogether",
+         kDrawingA5,
+         "landscape",
+         1,
+         {{"clip region 4327 1970 5338 2647 579 1234 1526 1967\nline 2000 400 3000 600 width 20\n"
+           "line 2000 700 3000 900 width 1\npath\nmoveto 2000 1000\ncurveto 2500 1100 2600 1300 3000 1400\n"
+           "draw stroke 1"}},
          "",
          clipJudges},
         // Two-up and six-up sheets turn to landscape: the lower image lies

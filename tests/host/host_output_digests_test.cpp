@@ -66,8 +66,8 @@ constexpr DigestRow kDigests[] = {
     {90, "Office Laser XL", nullptr, 16245, 0xBED573B1},
     {93, "Office Laser XL", "all", 26982, 0x00FCB4F0},
     {92, "Office Laser PS", nullptr, 213345, 0x4CD07A71},
-    {116, "Office Laser", nullptr, 142942, 0x45EAABB6},
-    {146, "Office Laser", nullptr, 414337, 0x9C4B1A2E},
+    {116, "Office Laser", nullptr, 147324, 0x6B926BA9},
+    {146, "Office Laser", nullptr, 414311, 0xDCB7F739},
     {51, "Office Laser XL", nullptr, 29642, 0x1D5B1AF3},
 };
 

@@ -637,17 +637,18 @@ TEST_F(HostPlay, TheScriptsSettingsTravelInTheDevmodeAndABadOneIsAScriptFault) {
     }
 }
 
-TEST_F(HostPlay, ADrawingTheDriverRefusesIsReportedAndTheJobGoesOn) {
-    // A wide line under a region the writer cannot clip to.
+// A wide line under a region the writer cannot clip to goes once for each
+// of the region's rectangles, as the rectangle after it does: nothing is
+// refused.
+TEST_F(HostPlay, AWideLineUnderARegionTheWriterCannotClipToGoesOnceForEachRectangle) {
     const PlayedScript played =
         play("document \"a\"\npage\nclip region 0 0 10 10 20 0 30 10\nline 0 0 30 9 width 4\nrect 1 1 2 2 grey 0\n");
     ASSERT_EQ(played.exitCode, 0) << played.errors;
-    EXPECT_TRUE(played.errors.ends_with("/job.job:4: the driver answered FALSE\nhost play: page 1 of 1 sent\n"))
-        << played.errors;
+    EXPECT_EQ(played.errors, "host play: page 1 of 1 sent\n");
     const std::vector<PePoint> points = pePoints(readPcl5e(split(played.bytes).pcl));
     // The rectangle after it fills the region's outline, cut to the rectangle.
     EXPECT_EQ(std::count(points.begin(), points.end(), PePoint{30, 0, false}), 1);
-    EXPECT_EQ(std::count(points.begin(), points.end(), PePoint{30, 9, false}), 0) << "the line is not drawn";
+    EXPECT_EQ(std::count(points.begin(), points.end(), PePoint{30, 9, false}), 2) << "the line in each rectangle";
 }
 
 /// The pixel rows of a binary PGM or PBM file of the tests or the sample.

@@ -4,7 +4,11 @@
 // printers read them. Manual duplex through the library's end-of-pass
 // escape, and two processes spooling into one state directory at once.
 #include "framework/core/sanitized_build.h"
+#include "platform/spooler/printer_data.h"
+#include "platform/spooler/printers.h"
 #include "platform/win32/code_pages.h"
+#include "platform/win32/error_codes.h"
+#include "platform/win32/registry.h"
 #include "tests/pclxl/xl_protocol.h"
 #include "tests/pclxl/xl_reader.h"
 #include "tests/platform/temporary_root.h"
@@ -26,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -78,6 +83,14 @@ private:
 std::string spooledFileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// The bytes of the job file whose path a host's run printed.
+std::string printedBy(const SpoolRun& run) {
+    std::string path = run.out;
+    while (!path.empty() && path.back() == '\n')
+        path.pop_back();
+    return spooledFileText(path);
 }
 
 /// `host play` of `job` on `printer` in a host allowed `descriptors` open
@@ -284,10 +297,7 @@ protected:
         std::ofstream(job, std::ios::binary) << script;
         const SpoolRun run = host("play '" + job.string() + "' " + options);
         EXPECT_EQ(run.exitCode, 0) << errors();
-        std::string path = run.out;
-        while (!path.empty() && path.back() == '\n')
-            path.pop_back();
-        return spooledFileText(path);
+        return printedBy(run);
     }
 
     /// The kernel-mode flavour does not make its spool directory yet; the
@@ -399,10 +409,7 @@ TEST_F(HostSpoolProcesses, TwoProcessesSpoolingAtOnceEachPrintTheirOwnPagesInOrd
             SCOPED_TRACE(names[job]);
             const SpoolRun run = finishHost(running[job]);
             ASSERT_EQ(run.exitCode, 0) << spooledFileText(fRoot.path() / (names[job] + ".errors"));
-            std::string path = run.out;
-            while (!path.empty() && path.back() == '\n')
-                path.pop_back();
-            const std::string pcl = passesLanguagePart(spooledFileText(path), "PCL");
+            const std::string pcl = passesLanguagePart(printedBy(run), "PCL");
             std::string fault;
             EXPECT_EQ(pcl5ePages(pcl, fault), expected) << "the job's pages, last to first";
             EXPECT_EQ(fault, "");
@@ -581,11 +588,14 @@ TEST_F(HostSpoolProcesses, ASpooledJobOnTheKernelLibraryLeavesTheHeapReportAndNo
     EXPECT_LT(log.size(), 20000u) << "the log grows with the pages";
 }
 
-/// A reversed job of `pages` pages; page n has n % 10 + 1 small marks.
-std::string markedReversedJob(int pages) {
+/// A reversed job of `pages` pages; page n has n % 10 + 1 small marks, and
+/// `text` when there is one.
+std::string markedReversedJob(int pages, const std::string& text = {}) {
     std::string script = "document \"Marked\"\npaper Letter\nreverse\n";
     for (int page = 1; page <= pages; ++page) {
         script += "page\n";
+        if (!text.empty())
+            script += "text 600 2000 \"" + text + "\" font \"DejaVu Sans\" size 12\n";
         for (int mark = 0; mark <= page % 10; ++mark) {
             const int left = 300 + 150 * mark;
             script += "rect " + std::to_string(left) + " 600 " + std::to_string(left + 100) + " 700 grey 0\n";
@@ -618,10 +628,7 @@ TEST_F(HostSpoolProcesses, AReversedJobOfMorePagesThanTheProcessMayOpenFilesPrin
     const auto printed = [&](const char* printer) {
         const SpoolRun run = playWithDescriptors(job, printer, kDescriptors, said);
         EXPECT_EQ(run.exitCode, 0) << printer << ": " << spooledFileText(said);
-        std::string path = run.out;
-        while (!path.empty() && path.back() == '\n')
-            path.pop_back();
-        return spooledFileText(path);
+        return printedBy(run);
     };
     std::string fault;
     EXPECT_EQ(pcl5ePages(passesLanguagePart(printed("Office Laser"), "PCL"), fault), markedPagesReversed(kPages));
@@ -659,6 +666,192 @@ TEST_F(HostSpoolProcesses, AJobShortOfDescriptorsFailsAsSuchNeverAsAFullDisk) {
         EXPECT_TRUE(shortOfDescriptors) << "no limit met the spool's opens";
     }
     EXPECT_TRUE(std::filesystem::is_empty(hostPath(u"\\SystemRoot\\System32\\Spool\\Printers")));
+}
+
+/// When another user replaces a spooled job's names with links: each page
+/// and font name as soon as it stands, or a page's two names once the next
+/// page's file stands (its files closed, to be read at the replay).
+enum class Planting { kEachNewName, kThePreviousPagesNames };
+
+/// That user, as a process of its own, planting links to `target` in
+/// `directory` at the names of a reversed job's page and font files until
+/// it is stopped. `stop` answers the names replaced.
+class LinkPlanter {
+public:
+    LinkPlanter(const std::filesystem::path& directory, const std::filesystem::path& target, Planting planting)
+        : fDirectory(directory.string()), fTarget(target.string()), fPlanting(planting) {
+        int ready[2];
+        if (::pipe(fSwaps) != 0 || ::pipe(ready) != 0)
+            return;
+        fChild = ::fork();
+        if (fChild == 0) {
+            ::close(ready[0]);
+            ::close(fSwaps[0]);
+            plant(ready[1]);
+        }
+        ::close(ready[1]);
+        ::close(fSwaps[1]);
+        char go = 0;
+        fWatching = ::read(ready[0], &go, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~LinkPlanter() { stop(); }
+
+    bool watching() const { return fWatching; }
+
+    int stop() {
+        if (fChild > 0) {
+            ::kill(fChild, SIGKILL);
+            ::waitpid(fChild, nullptr, 0);
+            fChild = -1;
+            char counted[256];
+            for (ssize_t got; (got = ::read(fSwaps[0], counted, sizeof counted)) > 0;)
+                fCount += static_cast<int>(got);
+            ::close(fSwaps[0]);
+        }
+        return fCount;
+    }
+
+private:
+    static constexpr std::string_view kPage = ".rpg";
+    static constexpr std::string_view kFont = ".rft";
+
+    // The child's loop: system calls alone, on names built in place.
+    [[noreturn]] void plant(int ready) {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || ::inotify_add_watch(watch, fDirectory.c_str(), IN_CREATE) < 0 || ::write(ready, "r", 1) != 1)
+            ::_exit(1);
+        alignas(inotify_event) char events[4096];
+        char previous[256] = {};
+        for (;;) {
+            const ssize_t got = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                const std::string_view name = event->len ? event->name : "";
+                if (fPlanting == Planting::kEachNewName && (name.ends_with(kPage) || name.ends_with(kFont))) {
+                    swap(name, {});
+                } else if (fPlanting == Planting::kThePreviousPagesNames && name.ends_with(kPage) &&
+                           name.size() < sizeof previous) {
+                    if (previous[0]) {
+                        swap(previous, kPage);
+                        swap(previous, kFont);
+                    }
+                    std::memcpy(previous, name.data(), name.size() - kPage.size());
+                    previous[name.size() - kPage.size()] = 0;
+                }
+            }
+        }
+    }
+
+    // A link made beside the name `stem` `extension` is renamed over it, so
+    // the name is never missing on the way.
+    void swap(std::string_view stem, std::string_view extension) {
+        char at[4096];
+        char link[4096];
+        const std::string_view parts[] = {fDirectory, "/", stem, extension};
+        size_t length = 0;
+        for (const std::string_view part : parts) {
+            if (part.empty())
+                continue;
+            if (length + part.size() + 8 > sizeof at)
+                return;
+            std::memcpy(at + length, part.data(), part.size());
+            length += part.size();
+        }
+        at[length] = 0;
+        std::memcpy(link, at, length);
+        std::memcpy(link + length, ".lnk", 5);
+        if (::symlink(fTarget.c_str(), link) == 0 && ::rename(link, at) == 0 && ::write(fSwaps[1], "s", 1) != 1)
+            ::_exit(1);
+    }
+
+    std::string fDirectory;
+    std::string fTarget;
+    Planting fPlanting;
+    int fSwaps[2] = {-1, -1};
+    pid_t fChild = -1;
+    bool fWatching = false;
+    int fCount = 0;
+};
+
+/// Names `directory` as the printer's temporary directory (printer data
+/// "TempDirectoryLocation").
+bool setTempDirectoryLocation(const char16_t* printer, const std::filesystem::path& directory) {
+    HANDLE handle = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(printer, &handle, &defaults))
+        return false;
+    const std::u16string value = widenText(directory.string(), CP_UTF8);
+    const DWORD set = SetPrinterDataW(handle, u"TempDirectoryLocation", REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                      static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
+    ClosePrinter(handle);
+    return set == ERROR_SUCCESS;
+}
+
+// The printer's temporary directory may be any directory, one where every
+// user may make and replace names (mode 0777, no sticky bit). Another user
+// there who replaced each new page and font name of a reversed job with a
+// link while it ran had the kernel-mode library grow, cut and close its
+// files by their names, through the link: a file of that user's received
+// the job's pages, with their text, and a file of the victim's outside the
+// directory was overwritten with the font state or cut to a page's length.
+// The user-mode library refused the links, as a full disk. A page's names
+// replaced once its files are closed are met again at the replay. The job
+// prints its twenty pages last to first, or fails saying it was refused;
+// the links' targets keep their bytes.
+TEST_F(HostSpoolProcesses, LinksPutAtTheNamesOfASpooledJobsFilesReceiveNothingOfIt) {
+    ASSERT_EQ(host("install").exitCode, 0) << errors();
+    ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
+    const std::filesystem::path shared = fRoot.path() / "shared";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    ASSERT_TRUE(setTempDirectoryLocation(u"Office Laser", shared));
+    ASSERT_TRUE(setTempDirectoryLocation(u"Office Laser XL", shared));
+    constexpr int kPages = 20;
+    const std::filesystem::path job = fRoot.path() / "salaries.job";
+    std::ofstream(job, std::ios::binary) << markedReversedJob(kPages, "SECRET SALARY 12345");
+    const std::filesystem::path ownFile = fRoot.path() / "another user's file";
+    const std::filesystem::path victimsFile = fRoot.path() / "victim's file";
+    const struct {
+        const char* name;
+        Planting planting;
+        std::filesystem::path target;
+        std::filesystem::perms mode;
+    } attacks[] = {
+        {"each new name, links to a file of the other user's", Planting::kEachNewName, ownFile,
+         std::filesystem::perms::all},
+        {"each new name, links to a file of the victim's", Planting::kEachNewName, victimsFile,
+         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write},
+        {"the names of each page spooled, links to a file of the victim's", Planting::kThePreviousPagesNames,
+         victimsFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write},
+    };
+    const std::string kept = "nothing of the job\n";
+    for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+        for (const auto& attack : attacks) {
+            SCOPED_TRACE(std::string(printer) + ", " + attack.name);
+            std::ofstream(attack.target, std::ios::binary) << kept;
+            std::filesystem::permissions(attack.target, attack.mode);
+            LinkPlanter planter(shared, attack.target, attack.planting);
+            ASSERT_TRUE(planter.watching());
+            const SpoolRun run = host("play '" + job.string() + "' --printer '" + printer + "'");
+            EXPECT_GT(planter.stop(), 0) << "no name was replaced";
+            const std::string targetBytes = spooledFileText(attack.target);
+            EXPECT_TRUE(targetBytes == kept) << "the link's target now holds " << targetBytes.size() << " bytes";
+            const std::string said = errors();
+            EXPECT_EQ(said.find("(error 112: "), std::string::npos) << said;
+            if (run.exitCode != 0) {
+                EXPECT_NE(said.find("(error 5: access is denied)"), std::string::npos) << said;
+                continue;
+            }
+            const std::string printed = printedBy(run);
+            std::string fault;
+            const Marks marks = std::string(printer) == "Office Laser"
+                                    ? pcl5ePages(passesLanguagePart(printed, "PCL"), fault)
+                                    : pclXlPasses(passesLanguagePart(printed, "PCLXL")).passes.front();
+            EXPECT_EQ(marks, markedPagesReversed(kPages)) << fault;
+        }
+    }
 }
 
 /// A job's files and the job's end on a file system of its own size.

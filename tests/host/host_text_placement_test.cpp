@@ -7,7 +7,10 @@
 // edges; text drawn into bands; text in variable-data forms beside the same
 // face outside them, and outline fonts sent both ways in one job; letters
 // reaching into the printable area from beyond its edges, and lines running
-// past a scaled page's edge. Every printer plays every job to its end. The
+// past a scaled page's edge; text under a clip of several rectangles, on a
+// page and on placed ones; turned letters from past the edge of a page and
+// of a two-up page; lines at every edge of A4, Legal and landscape paper.
+// Every printer plays every job to its end. The
 // sheets of the PostScript printer, as Ghostscript renders them, and of the
 // PCL 5e and PCL XL printers, as the test-side painters print their
 // streams, are laid over the engine's own drawing of each text line (`host
@@ -39,6 +42,17 @@ namespace {
 
 constexpr const char* kPostScriptPrinter = "Office Laser PS";
 
+/// A paper by its job-script name and its portrait size in device pixels
+/// at kDpi.
+struct TextPaper {
+    const char* name;
+    double width;
+    double height;
+};
+
+constexpr TextPaper kLetterPaper{"Letter", kPaperWidth, kPaperHeight};
+constexpr TextPaper kA4Paper{"A4", 4961, 7016};
+constexpr TextPaper kLegalPaper{"Legal", kPaperWidth, 8400};
 
 struct TextCase {
     std::string name;
@@ -54,6 +68,8 @@ struct TextCase {
     /// mask that edge cuts by the part of a byte cut off, so the PostScript
     /// printer's bitmap glyphs are played but not judged.
     bool pastThePapersLeftEdge = false;
+    TextPaper paper = kLetterPaper;
+    std::string orientation = "portrait";
 };
 
 std::ostream& operator<<(std::ostream& out, const TextCase& textCase) {
@@ -61,12 +77,22 @@ std::ostream& operator<<(std::ostream& out, const TextCase& textCase) {
 }
 
 std::string layoutLine(Layout layout) {
-    return layout == Layout::kHalfSize ? "scale 50\n" : layout == Layout::kFourUp ? "nup 4\n" : "";
+    switch (layout) {
+    case Layout::kPlain: return "";
+    case Layout::kHalfSize: return "scale 50\n";
+    case Layout::kTwoUp: return "nup 2\n";
+    case Layout::kFourUp: return "nup 4\n";
+    }
+    return "";
+}
+
+std::string paperLines(const TextCase& textCase) {
+    return std::string("paper ") + textCase.paper.name + "\norientation " + textCase.orientation + "\n";
 }
 
 std::string textScriptOf(const TextCase& textCase) {
-    std::string script = "document \"" + textCase.name + "\"\npaper Letter\n" + layoutLine(textCase.layout) +
-                         textCase.settings;
+    std::string script =
+        "document \"" + textCase.name + "\"\n" + paperLines(textCase) + layoutLine(textCase.layout) + textCase.settings;
     for (const std::vector<std::string>& page : textCase.pages) {
         script += "page\n";
         for (const std::string& line : page)
@@ -75,9 +101,10 @@ std::string textScriptOf(const TextCase& textCase) {
     return script;
 }
 
-/// A text line of the job drawn on a page of its own; the lines inside a
-/// form's definition (up to its end, or the page's end when it has none)
-/// are left to the form.
+/// A text line of the job drawn on a page of its own, or a clip and the
+/// text under it (the page's last lines, as the clip holds to the page's
+/// end); the lines inside a form's definition (up to its end, or the
+/// page's end when it has none) are left to the form.
 struct PageText {
     size_t page = 0;
     std::string line;
@@ -92,7 +119,7 @@ std::vector<PageText> textsOutsideForms(const TextCase& textCase) {
                 inForm = true;
             else if (line.starts_with("form end "))
                 inForm = false;
-            else if (line.starts_with("text ") && !inForm)
+            else if ((line.starts_with("text ") || line.starts_with("clip ")) && !inForm)
                 texts.push_back({page, line});
         }
     }
@@ -149,24 +176,45 @@ const SheetPrinter kSheetPrinters[] = {
     {kPostScriptPrinter, postScriptTextSheets, 3},
 };
 
+/// The case's page and its sheet on a printer: a two-up sheet turns across
+/// the page.
+std::pair<double, double> paperOf(const TextCase& textCase, bool sheet) {
+    const bool across = (textCase.orientation == "landscape") != (sheet && textCase.layout == Layout::kTwoUp);
+    return across ? std::pair{textCase.paper.height, textCase.paper.width}
+                  : std::pair{textCase.paper.width, textCase.paper.height};
+}
+
+/// The printable areas a printer reports for the case's page and sheet.
+std::optional<SheetGeometry> geometryOf(const TextCase& textCase, const std::string& printer, std::string& fault) {
+    const bool turnedSheet = textCase.layout == Layout::kTwoUp;
+    const std::string sheetOrientation =
+        turnedSheet ? (textCase.orientation == "portrait" ? "landscape" : "portrait") : textCase.orientation;
+    const std::optional<PrintableArea> page = probedArea(printer, textCase.paper.name, textCase.orientation, fault);
+    const std::optional<PrintableArea> sheet = probedArea(printer, textCase.paper.name, sheetOrientation, fault);
+    if (!page || !sheet)
+        return std::nullopt;
+    return SheetGeometry{*page, *sheet, paperOf(textCase, false)};
+}
+
 /// The engine's ink of each text line (its drawing's bytes) carried onto
-/// the sheets where the layout puts its page on a printer with printable
-/// area `area`: the sheets' ink, and each line's sheet and ink.
+/// the sheets where the layout puts its page on a printer of `geometry`:
+/// the sheets' ink, and each line's sheet and ink.
 struct EngineSheets {
     std::vector<InkMap> sheets;
     std::vector<std::pair<size_t, PlacedInk>> lines;
 };
 
 std::optional<EngineSheets> engineSheetsOf(const TextCase& textCase, const std::vector<PageText>& texts,
-                                           const std::vector<std::string>& drawings, const PrintableArea& area) {
-    const size_t sheetCount = placementOf(textCase.layout, textCase.pages.size() - 1, area).second + 1;
+                                           const std::vector<std::string>& drawings, const SheetGeometry& geometry) {
+    const size_t sheetCount = placementOf(textCase.layout, textCase.pages.size() - 1, geometry).second + 1;
+    const auto [sheetWidth, sheetHeight] = paperOf(textCase, true);
     EngineSheets engine;
     for (size_t sheet = 0; sheet < sheetCount; ++sheet)
-        engine.sheets.emplace_back(static_cast<int>(kPaperWidth), static_cast<int>(kPaperHeight));
+        engine.sheets.emplace_back(static_cast<int>(sheetWidth), static_cast<int>(sheetHeight));
     for (size_t i = 0; i < texts.size(); ++i) {
-        const auto [placement, sheet] = placementOf(textCase.layout, texts[i].page, area);
+        const auto [placement, sheet] = placementOf(textCase.layout, texts[i].page, geometry);
         std::optional<PlacedInk> ink =
-            placedInk(drawings[i], placement, engine.sheets[sheet], InkClip{pageBox(area), {}});
+            placedInk(drawings[i], placement, engine.sheets[sheet], InkClip{pageBox(geometry.page), {}});
         if (!ink)
             return std::nullopt;
         engine.lines.emplace_back(sheet, std::move(*ink));
@@ -176,14 +224,16 @@ std::optional<EngineSheets> engineSheetsOf(const TextCase& textCase, const std::
 
 /// Where the page `page` of the job lands on its sheet: its printable area
 /// carried by the layout, within the sheet's printable area; and the sheet.
-std::pair<InkBox, size_t> pageBoxOf(Layout layout, size_t page, const PrintableArea& area) {
-    const auto [placement, sheet] = placementOf(layout, page, area);
+std::pair<InkBox, size_t> pageBoxOf(Layout layout, size_t page, const SheetGeometry& geometry) {
+    const auto [placement, sheet] = placementOf(layout, page, geometry);
+    const PrintableArea& area = geometry.page;
+    const PrintableArea& limit = geometry.sheet;
     const auto edge = [](double at, double limit, bool far) {
         return static_cast<int>(far ? std::min(std::ceil(at), limit) : std::max(std::floor(at), limit));
     };
-    return {InkBox{edge(placement.left, area.left, false), edge(placement.top, area.top, false),
-                   edge(placement.left + placement.scale * area.width, area.left + area.width, true),
-                   edge(placement.top + placement.scale * area.height, area.top + area.height, true)},
+    return {InkBox{edge(placement.left, limit.left, false), edge(placement.top, limit.top, false),
+                   edge(placement.left + placement.scale * area.width, limit.left + limit.width, true),
+                   edge(placement.top + placement.scale * area.height, limit.top + limit.height, true)},
             sheet};
 }
 
@@ -202,10 +252,10 @@ bool placesForms(const TextCase& textCase) {
 /// nothing past it, on its neighbour's place or beyond), and no ink on a
 /// sheet outside every page's place.
 void expectNoInkBeyondThePages(const TextCase& textCase, const EngineSheets& engine,
-                               const std::vector<InkMap>& printed, const PrintableArea& area, int reach) {
+                               const std::vector<InkMap>& printed, const SheetGeometry& geometry, int reach) {
     std::vector<std::vector<InkBox>> places(printed.size());
     for (size_t page = 0; page < textCase.pages.size(); ++page) {
-        const auto [box, sheet] = pageBoxOf(textCase.layout, page, area);
+        const auto [box, sheet] = pageBoxOf(textCase.layout, page, geometry);
         PlacedInk whole{{}, box.left, box.top, box.right, box.bottom};
         // A glyph's edge may lie within reach of the page's.
         places[sheet].push_back(InkBox{box.left - reach, box.top - reach, box.right + reach, box.bottom + reach});
@@ -241,7 +291,7 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
         lineTexts.push_back(text.line);
     std::string engineFault;
     std::vector<std::string> drawings;
-    for (const std::string& file : engineDrawings(fRoot.path(), lineTexts, kDpi, engineFault))
+    for (const std::string& file : engineDrawings(fRoot.path(), lineTexts, kDpi, engineFault, paperLines(textCase)))
         drawings.push_back(fileText(file));
     EXPECT_EQ(engineFault, "");
     ASSERT_EQ(drawings.size(), texts.size());
@@ -253,9 +303,9 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
         EXPECT_EQ(playFaults(played.errors), "");
         // Asked after the play, which keeps the rendering its script asks for.
         std::string probeFault;
-        const std::optional<PrintableArea> area = probedArea(printer.name, "Letter", "portrait", probeFault);
-        ASSERT_TRUE(area.has_value()) << probeFault;
-        const std::optional<EngineSheets> engine = engineSheetsOf(textCase, texts, drawings, *area);
+        const std::optional<SheetGeometry> geometry = geometryOf(textCase, printer.name, probeFault);
+        ASSERT_TRUE(geometry.has_value()) << probeFault;
+        const std::optional<EngineSheets> engine = engineSheetsOf(textCase, texts, drawings, *geometry);
         ASSERT_TRUE(engine.has_value()) << "an engine page does not read";
         const std::vector<InkMap>& engineSheets = engine->sheets;
         const size_t sheetCount = engineSheets.size();
@@ -273,7 +323,7 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
             printedSheets.push_back(inkOf(sheet, kUnprintable));
         for (size_t i = 0; i < texts.size(); ++i) {
             const auto& [sheet, engineInk] = engine->lines[i];
-            const PlacedInk ink = inkWithin(engineInk, sheetBox(*area));
+            const PlacedInk ink = inkWithin(engineInk, sheetBox(geometry->sheet));
             // A line drawn wholly beyond this printer's printable area
             // (the PCL 5e printer's is its logical page) has nothing to
             // print.
@@ -288,7 +338,7 @@ TEST_P(HostTextPlacement, PlaysOnEveryPrinterAndPrintsItsTextWhereTheEngineDraws
                 << agreement.printedRight << "," << agreement.printedBottom << "): " << agreement.engineInkPrinted
                 << " of the engine's ink printed, " << agreement.printedInkDrawn << " of the printed ink drawn";
         }
-        expectNoInkBeyondThePages(textCase, *engine, printedSheets, *area, printer.reach);
+        expectNoInkBeyondThePages(textCase, *engine, printedSheets, *geometry, printer.reach);
     }
 }
 
@@ -412,6 +462,81 @@ void textCasesAtThePagesEdges(std::vector<TextCase>& cases) {
     }
 }
 
+/// A case as commands and, under the name with "InBands", in bands.
+void addAsCommandsAndInBands(std::vector<TextCase>& cases, const TextCase& textCase) {
+    cases.push_back(textCase);
+    TextCase banded = textCase;
+    banded.name += "InBands";
+    banded.settings += "render all\n";
+    cases.push_back(banded);
+}
+
+/// Lines at each edge of the PCL 5e printer's printable area (`width` by
+/// `height`): starting on the left and top edges, where a page's
+/// coordinates begin, and just past the right and bottom edges; their
+/// letters upright, slanted, turned and lacking in the face, heading in
+/// across the edge.
+std::vector<std::string> linesFromPastEveryEdge(int width, int height) {
+    return {placedText(0, height / 3, "Ag漢", 96, " italic", kSerif), placedText(0, height / 2, "Ag漢", 96, " angle 270"),
+            placedText(width + 25, height / 6, "Ag漢", 96, " angle 180"),
+            placedText(width + 25, height - 600, "Ag漢", 96, " bold angle 90"),
+            placedText(width / 2, 0, "Ag漢", 96, " angle 180"),
+            placedText(width - 100, 0, "Ag", 96, " italic angle 200", kSerif),
+            placedText(width / 3, height + 25, "Ag漢", 96), placedText(2 * width / 3, height + 25, "Ag漢", 96, " bold angle 30")};
+}
+
+/// Text where a printer shows only part of it: under a clip of several
+/// rectangles, on a one-up and on placed pages; characters the faces lack,
+/// slanted and turned across the printable area's edge; turned letters
+/// whose origins lie past the right edge of the page and of a placed page
+/// beside another; and lines from past every edge of papers other than
+/// Letter, in both orientations.
+void textCasesWhereThePageShowsPart(std::vector<TextCase>& cases) {
+    const std::string clippedLine = "clip region 500 500 1500 1500 2500 500 3500 1500\n" +
+                                    placedText(300, 1200, "MMMMMMMMMMMMMM", 72);
+    for (const auto& [layout, name] : {std::pair{Layout::kPlain, "OnAPage"}, {Layout::kTwoUp, "OnATwoUpPage"},
+                                       {Layout::kFourUp, "OnAFourUpPage"}})
+        addAsCommandsAndInBands(cases, {std::string("TextUnderAClipOfTwoRectangles") + name, layout, "", {{clippedLine}}});
+    TextCase italicLack{"ItalicCharacterTheFaceLacksPastTheRightEdgeOfA4",
+                        Layout::kPlain,
+                        "",
+                        {{placedText(4400, 1674, "漢", 250, " italic", kSerif)}}};
+    italicLack.paper = kA4Paper;
+    addAsCommandsAndInBands(cases, italicLack);
+    addAsCommandsAndInBands(cases, {"TurnedCharacterTheFaceLacksPastTheLeftEdge",
+                                    Layout::kPlain,
+                                    "",
+                                    {{placedText(300, 1674, "漢", 200, " angle 90")}}});
+    addAsCommandsAndInBands(cases, {"TurnedLettersFromPastTheRightEdge",
+                                    Layout::kPlain,
+                                    "",
+                                    {{placedText(4900, 2645, "MMMMMMM", 72, " angle 180")}}});
+    addAsCommandsAndInBands(cases, {"TurnedLettersFromPastATwoUpPagesEdge",
+                                    Layout::kTwoUp,
+                                    "",
+                                    {{placedText(4850, 5000, "Жук", 150, " angle 180")},
+                                     {placedText(100, 300, "second", 20)}}});
+    struct OtherPaper {
+        const char* name;
+        TextPaper paper;
+        const char* orientation;
+        int width, height;  // the PCL 5e printer's printable area
+    };
+    const OtherPaper papers[] = {{"A4", kA4Paper, "portrait", 4676, 6816},
+                                 {"Legal", kLegalPaper, "portrait", 4800, 8200},
+                                 {"LandscapeLetter", kLetterPaper, "landscape", 6360, 4900},
+                                 {"LandscapeA4", kA4Paper, "landscape", 6778, 4761}};
+    for (const OtherPaper& other : papers) {
+        TextCase textCase{std::string("LinesFromPastEveryEdgeOf") + other.name,
+                          Layout::kPlain,
+                          "",
+                          {linesFromPastEveryEdge(other.width, other.height)}};
+        textCase.paper = other.paper;
+        textCase.orientation = other.orientation;
+        addAsCommandsAndInBands(cases, textCase);
+    }
+}
+
 std::vector<TextCase> textCases() {
     std::vector<TextCase> cases;
     // Upright, italic and bold of one face on one page, each style first.
@@ -486,6 +611,7 @@ std::vector<TextCase> textCases() {
                      true});
     textCasesOfFacesAndScripts(cases);
     textCasesAtThePagesEdges(cases);
+    textCasesWhereThePageShowsPart(cases);
     return cases;
 }
 

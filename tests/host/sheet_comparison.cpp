@@ -9,16 +9,17 @@
 #include <sstream>
 
 // At half size the page keeps its printable corner and its drawings come
-// half as far from it. Four up, the printable area less 30-pixel gaps is
-// cut into two by two cells, each 4 pixels short and 2 in from its corner;
-// the page, scaled to fit its cell and centred in it, brings its printable
-// corner along at its scale.
-std::pair<Placement, size_t> placementOf(Layout layout, size_t page, const PrintableArea& area) {
-    if (layout == Layout::kPlain)
-        return {Placement{1, area.left, area.top}, page};
-    if (layout == Layout::kHalfSize)
-        return {Placement{0.5, area.left, area.top}, page};
-    return {cellPlacement(page % 4, 2, 2, area, area, {kPaperWidth, kPaperHeight}), page / 4};
+// half as far from it. Two and four up, the sheet's printable area less
+// 30-pixel gaps is cut into cells (cellPlacement).
+std::pair<Placement, size_t> placementOf(Layout layout, size_t page, const SheetGeometry& geometry) {
+    const PrintableArea& area = geometry.page;
+    switch (layout) {
+    case Layout::kPlain: return {Placement{1, area.left, area.top}, page};
+    case Layout::kHalfSize: return {Placement{0.5, area.left, area.top}, page};
+    case Layout::kTwoUp: return {cellPlacement(page % 2, 2, 1, geometry.sheet, area, geometry.paper), page / 2};
+    case Layout::kFourUp: break;
+    }
+    return {cellPlacement(page % 4, 2, 2, geometry.sheet, area, geometry.paper), page / 4};
 }
 
 Placement cellPlacement(size_t cell, int columns, int rows, const PrintableArea& sheet, const PrintableArea& page,

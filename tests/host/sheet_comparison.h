@@ -33,7 +33,7 @@ constexpr int kInk = 160;  // darker than this is ink, a forced red's grey inclu
 constexpr int kReach = 2;            // device pixels printed ink may lie from the engine's
 constexpr double kAgreement = 0.98;  // the share of ink that must lie within reach
 
-enum class Layout { kPlain, kHalfSize, kFourUp };
+enum class Layout { kPlain, kHalfSize, kTwoUp, kFourUp };
 
 /// Where a page lands on its sheet: a page pixel (x, y), counted from the
 /// page's printable corner, lands at (left + scale x, top + scale y) on the
@@ -44,10 +44,24 @@ struct Placement {
     double top = 0;
 };
 
+/// A page's paper (width and height in its orientation) and printable
+/// area, and its sheet's printable area, as a printer's GDIINFO reports
+/// them: a two-up sheet turns across the page.
+struct SheetGeometry {
+    PrintableArea page;
+    PrintableArea sheet;
+    std::pair<double, double> paper{kPaperWidth, kPaperHeight};
+};
+
 /// The layout's placement of the job's page `page` and the sheet it goes
-/// on, on a printer whose printable area on Letter is `area`, as its
-/// GDIINFO reports it.
-std::pair<Placement, size_t> placementOf(Layout layout, size_t page, const PrintableArea& area);
+/// on.
+std::pair<Placement, size_t> placementOf(Layout layout, size_t page, const SheetGeometry& geometry);
+
+/// The same for a one-up or four-up page on Letter, on a printer whose
+/// printable area is `area`.
+inline std::pair<Placement, size_t> placementOf(Layout layout, size_t page, const PrintableArea& area) {
+    return placementOf(layout, page, SheetGeometry{area, area});
+}
 
 /// Where a layout of `columns` by `rows` pages a sheet puts the page in
 /// cell `cell` (counted along the rows): the sheet's printable area `sheet`

@@ -17,7 +17,15 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class KernelKitFile : public KernelFileTest {};
+/// What another user of a shared directory may put at the name of a file
+/// the job made, once the file itself is moved aside.
+enum class Swap { kLinkToAnothersFile, kAnotherFileOfTheJob };
+
+class KernelKitFile : public KernelFileTest {
+protected:
+    /// Runs the contract of a made file on `files`, in `folder`.
+    static void expectMadeFileHeldByItsHandle(RWFileSystem& files, const std::filesystem::path& folder, Swap swap);
+};
 
 TEST_F(KernelKitFile, TheKitsFilesGoThroughTheLayerWhileItRuns) {
     const std::string file = path("kit.bin");
@@ -201,4 +209,79 @@ TEST_F(KernelKitFile, AScratchFileIsWrittenAndReadInPiecesWithNoViewOfIt) {
         EXPECT_FALSE(mapped(sheet));
     }
     EXPECT_FALSE(std::filesystem::exists(sheet));
+}
+
+void KernelKitFile::expectMadeFileHeldByItsHandle(RWFileSystem& files, const std::filesystem::path& folder,
+                                                  Swap swap) {
+    const std::filesystem::path page = folder / "page.rpg";
+    const std::filesystem::path aside = folder / "moved aside";
+    const std::filesystem::path victim = folder.parent_path() / (folder.filename().string() + " victim");
+    std::ofstream(victim, std::ios::binary) << "victim's data";
+    std::filesystem::permissions(victim, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::unique_ptr<RWFileHandle> file = files.openOwn(page.c_str(), RWOwnOpen::kNew);
+    ASSERT_NE(file, nullptr);
+    const Bytes head(100, 0x5A);
+    ASSERT_EQ(file->write(head.data(), head.size()), head.size());
+    std::filesystem::rename(page, aside);
+    if (swap == Swap::kLinkToAnothersFile) {
+        std::filesystem::create_symlink(victim, page);
+    } else {
+        ASSERT_NE(files.openOwn((folder / "other.rpg").c_str(), RWOwnOpen::kNew), nullptr);
+        std::filesystem::rename(folder / "other.rpg", page);
+    }
+    // Growth, a cut and the close, all through the handle.
+    const Bytes body(3 * 4096 + 10, 0xA5);
+    ASSERT_EQ(file->write(body.data(), body.size()), body.size());
+    EXPECT_TRUE(file->truncate(head.size() + 10));
+    ASSERT_TRUE(file->flush());
+    file.reset();
+    Bytes written = head;
+    written.insert(written.end(), 10, 0xA5);
+    EXPECT_EQ(contents(aside.string()), written);
+    EXPECT_EQ(contents(victim.string()), (Bytes{'v', 'i', 'c', 't', 'i', 'm', '\'', 's', ' ', 'd', 'a', 't', 'a'}));
+    for (const RWOwnOpen how : {RWOwnOpen::kExisting, RWOwnOpen::kCreate, RWOwnOpen::kAfresh}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        EXPECT_EQ(files.openOwn(page.c_str(), how), nullptr);
+        EXPECT_EQ(files.lastOpenFailure(), RWOpenFailure::kRefused);
+    }
+    EXPECT_EQ(files.openOwnScratch(page.c_str()), nullptr);
+    EXPECT_EQ(files.lastOpenFailure(), RWOpenFailure::kRefused);
+    // Taken away, the file is not made again; given back, it opens.
+    std::filesystem::remove(page);
+    EXPECT_EQ(files.openOwn(page.c_str(), RWOwnOpen::kCreate), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(page));
+    std::filesystem::rename(aside, page);
+    file = files.openOwn(page.c_str(), RWOwnOpen::kExisting);
+    ASSERT_NE(file, nullptr);
+    Bytes back(written.size() + 1);
+    EXPECT_EQ(file->read(back.data(), back.size()), written.size());
+    file.reset();
+    EXPECT_TRUE(files.remove(page.c_str()));
+    EXPECT_EQ(contents(victim.string()), (Bytes{'v', 'i', 'c', 't', 'i', 'm', '\'', 's', ' ', 'd', 'a', 't', 'a'}));
+    std::filesystem::remove(victim);
+}
+
+// A page or font file of a spooled job lies in a directory where another
+// user may move it aside and put a link to anyone's file, or another file
+// of the job, at its name. The kernel layer grew, cut and closed a file by
+// loading its name again, which followed the link: the job's pages went
+// into the link's target. A file is opened once, as itself, and everything
+// after goes through its handle; a later open of its name finds the very
+// file made there or is refused, as such, on either library's layer.
+TEST_F(KernelKitFile, AMadeFileIsUsedThroughItsHandleAndItsNameOpensOnlyAsThatFile) {
+    const struct {
+        const char* name;
+        Swap swap;
+    } swaps[] = {{"a link to another's file", Swap::kLinkToAnothersFile},
+                 {"another file of the job", Swap::kAnotherFileOfTheJob}};
+    for (const bool kernel : {true, false}) {
+        if (!kernel)
+            stop();
+        for (const auto& c : swaps) {
+            SCOPED_TRACE(std::string(kernel ? "kernel layer, " : "host's files, ") + c.name);
+            const std::filesystem::path folder = path(std::string(kernel ? "kernel " : "host ") + c.name);
+            std::filesystem::create_directory(folder);
+            expectMadeFileHeldByItsHandle(RWCurrentFileSystem(), folder, c.swap);
+        }
+    }
 }

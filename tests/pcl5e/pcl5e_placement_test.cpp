@@ -101,6 +101,20 @@ TEST_F(Pcl5ePlacement, AnInsideClipNarrowsTheArea) {
     EXPECT_EQ(textCountOf(all, "BYTE 42"), 0u) << all;  // at 2100: outside the clip
 }
 
+// A printer cuts characters at no clip: under a clip of two rectangles the
+// run goes once for each, its characters in the gap between them nowhere.
+TEST_F(Pcl5ePlacement, ARunUnderAClipOfTwoRectanglesPrintsInEachAndNotBetween) {
+    startCourierJob();
+    GTextStringGraphic* graphic = byteRun(courier(false), std::string("ABC"), 3, {1100, 600}, 500);
+    auto* bundle = new GGraphicBundle();
+    bundle->add(new GClipToRectangle(std::vector<GRect>{{1000, 0, 1500, 6000}, {2000, 0, 2500, 6000}}, 0, 1, 177));
+    graphic->setAttributes(bundle);
+    const std::string all = print(graphic).summary();
+    EXPECT_EQ(textCountOf(all, "BYTE 41"), 1u) << all;
+    EXPECT_EQ(textCountOf(all, "BYTE 42"), 0u) << all;  // at 1600: between the rectangles
+    EXPECT_EQ(textCountOf(all, "BYTE 43"), 1u) << all;
+}
+
 // A printer cuts labels at the picture frame only: a character across a
 // clip's edge goes as the part of its bitmap inside the clip, a picture
 // whose columns end at the clip's edge, and no label.

@@ -53,8 +53,9 @@ struct LoadRecord {
 };
 std::vector<LoadRecord> gLoads;
 
-void recordLoad(GDownloadTable& table, const std::u16string& path) {
+bool recordLoad(GDownloadTable& table, const std::u16string& path) {
     gLoads.push_back({&table, path});
+    return true;
 }
 
 GState* pageState(DWORD id, SHORT value) {
@@ -134,22 +135,36 @@ TEST_F(PageOnDisk, EveryWalkGivesTheSameCommandsAndClosesTheFile) {
 
 // A page file that another job deleted, or emptied, once read back as a
 // page without commands, and the job went on without the page; the stage
-// that reads it now answers a spool failure and no empty file is made.
-TEST_F(PageOnDisk, APageWhoseFileIsGoneOrEmptiedFailsTheStageThatReadsIt) {
-    for (const bool emptied : {false, true}) {
-        SCOPED_TRACE(emptied ? "emptied" : "deleted");
+// that reads it now answers a spool failure and no empty file is made. A
+// link someone put in its place is refused, and the stage says so: a
+// refusal was once answered as the spool failure, which the device
+// reports as a full disk.
+TEST_F(PageOnDisk, APageWhoseFileIsGoneEmptiedOrReplacedFailsTheStageThatReadsIt) {
+    enum class Fate { kDeleted, kEmptied, kLinked };
+    const struct {
+        const char* name;
+        Fate fate;
+        WORD status;
+    } cases[] = {{"deleted", Fate::kDeleted, 2}, {"emptied", Fate::kEmptied, 2}, {"a link in its place", Fate::kLinked, 106}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         GCountedRef page(spooledPage(nullptr));
         auto& stored = *static_cast<GCommandCompositeOnDisk*>(page.get());
         const std::filesystem::path path = fRoot.path() / "page.spl";
-        std::filesystem::remove(path);
-        if (emptied)
+        const std::filesystem::path aside = fRoot.path() / "aside.spl";
+        std::filesystem::rename(path, aside);
+        if (c.fate == Fate::kEmptied)
             std::ofstream(path, std::ios::binary).flush();
+        else if (c.fate == Fate::kLinked)
+            std::filesystem::create_symlink(aside, path);
         RecordingStage stage(1);
         const GCountedRef answer(stage.process(&stored));
         ASSERT_EQ(answer->isA(), GErrorCommand::kClassNumber);
-        EXPECT_EQ(static_cast<const GErrorCommand*>(answer.get())->errorCode(), 2);
+        EXPECT_EQ(static_cast<const GErrorCommand*>(answer.get())->errorCode(), c.status);
         EXPECT_TRUE(stage.fLog.empty());
-        EXPECT_EQ(std::filesystem::exists(path), emptied);
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(path)), c.fate != Fate::kDeleted);
+        std::filesystem::remove(path);
+        std::filesystem::remove(aside);
     }
 }
 

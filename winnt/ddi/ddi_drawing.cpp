@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -65,13 +64,15 @@ FIX pointAlong(FIX from, LONG delta, LONG index, LONG major) {
 }
 
 /// The runs of a path's lines inside a complex clip as a path of separate
-/// line segments; null when no run lies inside.
-std::unique_ptr<GPathNT> clippedRuns(PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ* pso, LINEATTRS* lineAttrs) {
+/// line segments, which holds none when no run lies inside; null when the
+/// path cannot be built.
+std::unique_ptr<GPathNT> clippedRuns(PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ* pso, LINEATTRS* lineAttrs,
+                                     bool& any) {
     GPathNT wrapper(ppo, false);
     auto runs = std::make_unique<GPathNT>();
     alignas(CLIPLINE) BYTE buffer[kClipLineBytes];
     auto* line = reinterpret_cast<CLIPLINE*>(buffer);
-    bool any = false;
+    any = false;
     wrapper.enumStartClipLines(pco, pso, lineAttrs);
     BOOL more = TRUE;
     while (more) {
@@ -91,7 +92,7 @@ std::unique_ptr<GPathNT> clippedRuns(PATHOBJ* ppo, CLIPOBJ* pco, SURFOBJ* pso, L
             any = true;
         }
     }
-    return any ? std::move(runs) : nullptr;
+    return runs;
 }
 
 /// The corners of a closed axis-aligned rectangle delivered in one record
@@ -137,15 +138,32 @@ RECTL fillReach(GPathNT& path) {
                  (bounds.yBottom >> 4) + 2};
 }
 
+/// The pixels a stroke of the path can touch: a fill's, widened on every
+/// side by as far as a wide pen's square caps and mitred joins reach.
+RECTL strokeReach(GPathNT& path, const LINEATTRS* lineAttrs) {
+    RECTL reach = fillReach(path);
+    if (!lineAttrs || !(lineAttrs->fl & LA_GEOMETRIC))
+        return reach;
+    // The comparisons also take a damaged width or limit (not a number) as
+    // none, and an endless one as the largest reach.
+    constexpr float kSquareCorner = 1.5F;  // a square cap's corner, past the root of 2
+    constexpr float kFarthest = 1e9F;
+    const float width = lineAttrs->elWidth.e > 0 ? lineAttrs->elWidth.e : 0;
+    const float limit = lineAttrs->eMiterLimit > kSquareCorner ? lineAttrs->eMiterLimit : kSquareCorner;
+    const float spread = width / 2 * limit;
+    const LONG extent = heldToLong(static_cast<std::int64_t>(spread < kFarthest ? spread : kFarthest) + 1);
+    return RECTL{reach.left - extent, reach.top - extent, reach.right + extent, reach.bottom + extent};
+}
+
 // A writer that cannot clip to the region gets the drawing once for each of
 // the region's rectangles that `reach` meets, cut to that rectangle: the
 // rectangles do not overlap, so every raster operation reaches each pixel
 // once. A drawing the region hides altogether has nothing to print and has
 // succeeded; the first refusal ends the pieces.
 template <class Draw>
-BOOL drawInEachRectangle(CLIPOBJ* pco, const std::optional<RECTL>& reach, Draw&& draw) {
+BOOL drawInEachRectangle(CLIPOBJ* pco, const RECTL& reach, Draw&& draw) {
     for (const RECTL& rectangle : clipRectangles(pco)) {
-        if (reach && !meets(rectangle, *reach))
+        if (!meets(rectangle, reach))
             continue;
         const OwnedClip piece = rectangleClip(rectangle);
         if (!piece)
@@ -204,10 +222,19 @@ BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUS
             GPathNT path(ppo, false);
             return device.strokePath(&path, pco, pxo, pbo, pptlBrushOrg, plineattrs, mix);
         }
-        if ((plineattrs && (plineattrs->fl & LA_GEOMETRIC)) || !ppo || (ppo->fl & PO_BEZIERS))
+        if (!ppo)
             return FALSE;
-        const std::unique_ptr<GPathNT> runs = clippedRuns(ppo, pco, pso, plineattrs);
-        return runs ? device.strokePath(runs.get(), nullptr, pxo, pbo, pptlBrushOrg, plineattrs, mix) : FALSE;
+        if ((plineattrs && (plineattrs->fl & LA_GEOMETRIC)) || (ppo->fl & PO_BEZIERS)) {
+            GPathNT path(ppo, false);
+            return drawInEachRectangle(pco, strokeReach(path, plineattrs), [&](CLIPOBJ* piece) {
+                return device.strokePath(&path, piece, pxo, pbo, pptlBrushOrg, plineattrs, mix);
+            });
+        }
+        bool any = false;
+        const std::unique_ptr<GPathNT> runs = clippedRuns(ppo, pco, pso, plineattrs, any);
+        if (!runs)
+            return FALSE;
+        return any ? device.strokePath(runs.get(), nullptr, pxo, pbo, pptlBrushOrg, plineattrs, mix) : TRUE;
     }, [&](GRenderDeviceNT& device) {
         return strokePathOnBand(device, ppo, pco, pxo, pbo, pptlBrushOrg, plineattrs, mix);
     });
@@ -243,7 +270,7 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
         };
         if (!device.isComplexClipUnsupported(pco))
             return draw(pco);
-        return ppo ? drawInEachRectangle(pco, std::nullopt, draw) : FALSE;
+        return ppo ? drawInEachRectangle(pco, strokeReach(path, plineattrs), draw) : FALSE;
     }, [&](GRenderDeviceNT& device) {
         return strokeAndFillPathOnBand(device, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill,
                                        flOptions);

@@ -286,17 +286,8 @@ TEST_F(RenderDeviceNTDrawing, ALineUnderAComplexClipKeepsItsRunsInside) {
 
     const EnginePath outside = polyline({fx(100, 0), fx(100, 100)}, false);
     EXPECT_EQ(DrvStrokePath(surface(), outside.get(), stairs.get(), nullptr, black.get(), nullptr, &line, 0x0D0D),
-              FALSE);
-    EnginePath curve(EngCreatePath());
-    POINTFIX controls[] = {fx(20, 12), fx(30, 22), fx(40, 35)};
-    PATHOBJ_bMoveTo(curve.get(), fx(12, 12));
-    PATHOBJ_bPolyBezierTo(curve.get(), controls, 3);
-    EXPECT_EQ(DrvStrokePath(surface(), curve.get(), stairs.get(), nullptr, black.get(), nullptr, &line, 0x0D0D),
-              FALSE);
-    line.fl = LA_GEOMETRIC;
-    line.elWidth.e = 2.0f;
-    EXPECT_EQ(DrvStrokePath(surface(), across.get(), stairs.get(), nullptr, black.get(), nullptr, &line, 0x0D0D),
-              FALSE);
+              TRUE)
+        << "no run inside: nothing to print";
     EXPECT_EQ(fCatcher->fGraphics.size(), 1u);
 }
 
@@ -360,6 +351,44 @@ TEST_F(RenderDeviceNTDrawing, AnyOtherShapeFillsEachRectangleOfTheRegionItReache
     const EnginePath aside = polyline({fx(60, 60), fx(90, 60), fx(60, 90)}, true);
     EXPECT_EQ(DrvFillPath(surface(), aside.get(), stairs.get(), red.get(), nullptr, 0x0D0D, FP_WINDINGMODE), TRUE);
     EXPECT_TRUE(fCatcher->fGraphics.empty());
+}
+
+// A wide or curved stroke goes as other shapes do; one the region hides
+// altogether has succeeded with nothing drawn.
+TEST_F(RenderDeviceNTDrawing, AWideOrCurvedStrokeGoesOnceForEachRectangleOfTheRegionItReaches) {
+    EngineBrush black(EngCreateSolidBrush(0));
+    const EngineClip stairs = regionClip(kStairs);
+    EnginePath curve(EngCreatePath());
+    POINTFIX controls[] = {fx(20, 12), fx(30, 22), fx(40, 35)};
+    PATHOBJ_bMoveTo(curve.get(), fx(12, 12));
+    PATHOBJ_bPolyBezierTo(curve.get(), controls, 3);
+    const EnginePath across = polyline({fx(0, 25), fx(60, 25)}, false);
+    const EnginePath outside = polyline({fx(100, 0), fx(100, 100)}, false);
+    LINEATTRS thin{};
+    thin.elWidth.l = 1;
+    LINEATTRS wide{};
+    wide.fl = LA_GEOMETRIC;
+    wide.elWidth.e = 2.0f;
+    const struct {
+        PATHOBJ* path;
+        LINEATTRS* line;
+        std::vector<GRect> pieces;
+    } strokes[] = {
+        {curve.get(), &thin, {{10, 10, 30, 20}, {15, 20, 40, 30}, {20, 30, 50, 40}}},
+        {across.get(), &wide, {{15, 20, 40, 30}}},
+        {outside.get(), &wide, {}},
+    };
+    for (const auto& stroke : strokes) {
+        fCatcher->fGraphics.clear();
+        EXPECT_EQ(DrvStrokePath(surface(), stroke.path, stairs.get(), nullptr, black.get(), nullptr, stroke.line,
+                                0x0D0D),
+                  TRUE);
+        std::vector<GGraphic*> drawn;
+        for (size_t i = 0; i < fCatcher->fGraphics.size(); ++i)
+            drawn.push_back(graphic(i));
+        EXPECT_EQ(drawn.size(), stroke.pieces.size());
+        EXPECT_EQ(clipRectanglesOf(drawn), stroke.pieces);
+    }
 }
 
 TEST_F(RenderDeviceNTDrawing, APatternBlitUnderAStaircaseFillsItsOutline) {
