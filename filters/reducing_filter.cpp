@@ -54,6 +54,15 @@ void GReducingFilter::restoreGuts(RWvistream& in) {
 
 // ---- the stage ----
 
+GCommand* GReducingFilter::process(GCommand* command) {
+    if (command && fHeld.empty() && command->isA() == GCommandComposite::kClassNumber &&
+        command->objectId() == kReleaseMark) {
+        command->setModified(0);
+        return command;
+    }
+    return GPeripheral::process(command);
+}
+
 GCommand* GReducingFilter::transform(GCommand* command) {
     if (command->isA() == GDocumentStart::kClassNumber) {
         activate();
@@ -299,7 +308,7 @@ private:
 GCommandComposite* GReducingFilter::flushRectangles() {
     if (fHeld.empty())
         return nullptr;
-    auto* composite = new GCommandComposite(0);
+    auto* composite = new GCommandComposite(kReleaseMark);
     ReleasedPart brush(fHeld, &HeldRectangle::brush);
     ReleasedPart pen(fHeld, &HeldRectangle::pen);
     ReleasedPart fillMode(fHeld, &HeldRectangle::fillMode);

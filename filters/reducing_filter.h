@@ -12,6 +12,11 @@
 // overlap, and a rectangle that cannot be combined with one it overlaps
 // releases everything with its own pieces last.
 //
+// A release met again (a spooled page the driver prints more than once keeps
+// what the stages put in its commands' places) goes on whole: its
+// rectangles are cut already, and taking it apart would wrap the command at
+// its end in one more release for every copy.
+//
 // Ownership: the filter owns its held records; the parts they took from
 // their commands go out with the rectangles made from them. Only the stage
 // part is stored.
@@ -33,6 +38,8 @@ class GReducingFilter : public WithVersionOnly<GPeripheral> {
 public:
     /// Held rectangles beyond which a new one is not taken in.
     static constexpr size_t kMaxHeld = 1000;
+    /// Object id of the composite a release goes out in.
+    static constexpr DWORD kReleaseMark = 411;
 
     GReducingFilter() : GReducingFilter(0) {}
     explicit GReducingFilter(const DWORD& objectId) : WithVersionOnly(objectId) {}
@@ -43,6 +50,7 @@ public:
     void restoreGuts(RWvistream& in) override;
     using MPersistent::restoreGuts;
 
+    GCommand* process(GCommand* command) override;
     GCommand* transform(GCommand* command) override;
     bool transforms(RWClassID kind) const override;
     void setAttribute(GAttribute*) override {}

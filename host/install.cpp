@@ -14,12 +14,14 @@
 #include "platform/win32/code_pages.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32/state_store.h"
+#include "winnt40/import_statement_check.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,9 +32,11 @@ constexpr const char* kRootVariable = "PD_ROOT";
 
 bool isFile(const std::string& path, const char* what, std::ostream& errors) {
     std::error_code error;
-    if (std::filesystem::is_regular_file(path, error))
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_regular_file(status))
         return true;
-    errors << "host install: the " << what << " " << path << " does not exist\n";
+    errors << "host install: the " << what << " " << path
+           << (std::filesystem::is_directory(status) ? " is a directory\n" : " does not exist\n");
     return false;
 }
 
@@ -138,27 +142,36 @@ std::optional<DWORD> pdevRefusal(const DRVENABLEDATA& data, HANDLE printer, cons
     return refusal;
 }
 
-/// Why the driver cannot print with the request's data file: the error its
-/// DrvEnablePDEV leaves for a printer whose driver names the file, asked as
-/// the engine would in a scratch store. Nothing when a PDEV is enabled, and
-/// nothing when the library cannot be loaded or enabled: that leaves the
-/// file unjudged, and the probe reports the library.
-std::optional<DWORD> dataFileRefusal(const InstallRequest& request) {
+/// Why the engine could not print with the request's driver, as a message
+/// naming the file at fault: a library that does not load, lacks an entry
+/// point the engine calls or refuses to be enabled, or a data file for which
+/// its DrvEnablePDEV fails, asked as the engine would in a scratch store.
+/// Empty when a PDEV is enabled, or when the scratch store cannot be set
+/// up (which leaves the driver unjudged).
+std::string driverRefusal(const InstallRequest& request) {
     const ScratchStore scratch;
+    const std::string library = "the driver library " + request.library;
+    const LibraryHolder module(LoadLibraryW(absolutePath(request.library).c_str()));
+    if (!module)
+        return library + " cannot be loaded";
+    const auto enableDriver = exportOf<PFN_DrvEnableDriver>(module.get(), "DrvEnableDriver");
+    const auto disableDriver = exportOf<PFN_DrvDisableDriver>(module.get(), "DrvDisableDriver");
+    if (!enableDriver || !disableDriver)
+        return library + (enableDriver ? " has no DrvDisableDriver" : " has no DrvEnableDriver");
     std::ostringstream unseen;  // the scratch install's messages are not the user's
     if (!scratch.isReady() || !addDriver(request, unseen) || !addOrUpdatePrinter(request, unseen))
-        return std::nullopt;
+        return {};
     const PrinterHolder printer = openPrinter(request.printer, "install", unseen);
-    const LibraryHolder library(printer ? LoadLibraryW(absolutePath(request.library).c_str()) : nullptr);
-    const auto enableDriver = library ? exportOf<PFN_DrvEnableDriver>(library.get(), "DrvEnableDriver") : nullptr;
-    const auto disableDriver =
-        library ? exportOf<PFN_DrvDisableDriver>(library.get(), "DrvDisableDriver") : nullptr;
+    if (!printer)
+        return {};
     DRVENABLEDATA data{};
-    if (!enableDriver || !disableDriver || !enableDriver(kEngineVersion, sizeof data, &data))
-        return std::nullopt;
+    if (!enableDriver(kEngineVersion, sizeof data, &data))
+        return library + " refused DrvEnableDriver";
     const std::optional<DWORD> refusal = pdevRefusal(data, printer.get(), request);
     disableDriver();
-    return refusal;
+    if (!refusal)
+        return {};
+    return "the driver cannot load the data file " + request.dataFile + " (" + errorText(*refusal) + ")";
 }
 
 /// As the spooler tells the driver's user-interface library of a printer
@@ -172,6 +185,20 @@ void setUpPrinter(const InstallRequest& request, std::ostream& errors) {
         initializePrinter(printer.get(), widenText(request.printer, CP_UTF8), errors);
 }
 
+/// Names each option line of the settings file that the printer's set-up
+/// takes nothing from; the file is handed over all the same.
+void warnOfUnusedSettings(const std::string& file, const std::string& text, std::ostream& errors) {
+    forEachDMCLine(text, [&](int number, const DMCLine& line) {
+        if (!line.statement || line.statement->kind != DMCStatement::Kind::option)
+            return true;
+        const std::string reason =
+            unusedImportReason(widenText(line.statement->key, CP_UTF8), widenText(line.statement->value, CP_UTF8));
+        if (!reason.empty())
+            errors << file << ":" << number << ": " << reason << ": the line does nothing\n";
+        return true;
+    });
+}
+
 /// The settings file's bytes when every line is a statement the
 /// configuration-management library reads; a fault names the first that is not.
 std::optional<std::vector<BYTE>> readSettingsFile(const std::string& file, std::ostream& errors) {
@@ -182,11 +209,13 @@ std::optional<std::vector<BYTE>> readSettingsFile(const std::string& file, std::
         errors << "host install: cannot read the settings file " << file << "\n";
         return std::nullopt;
     }
-    const DMCTextFault fault = firstBadDMCLine(std::string(bytes->begin(), bytes->end()));
+    const std::string text(bytes->begin(), bytes->end());
+    const DMCTextFault fault = firstBadDMCLine(text);
     if (fault.line != 0) {
         errors << file << ":" << fault.line << ": " << fault.reason << "\n";
         return std::nullopt;
     }
+    warnOfUnusedSettings(file, text, errors);
     return bytes;
 }
 
@@ -232,9 +261,8 @@ int installPrinter(const InstallRequest& request, std::ostream& out, std::ostrea
     if (!isFile(request.library, "driver library", errors) || !isFile(request.dataFile, "data file", errors) ||
         (!request.ui.empty() && !isFile(request.ui, "user-interface library", errors)))
         return 1;
-    if (const std::optional<DWORD> refusal = dataFileRefusal(request)) {
-        errors << "host install: the driver cannot load the data file " << request.dataFile << " ("
-               << errorText(*refusal) << ")\n";
+    if (const std::string refusal = driverRefusal(request); !refusal.empty()) {
+        errors << "host install: " << refusal << "\n";
         return 1;
     }
     // Both files are read whole before anything is stored: a line that does

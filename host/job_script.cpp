@@ -1,5 +1,6 @@
 #include "host/job_script.h"
 
+#include "host/script_file.h"
 #include "framework/device/media_type_names.h"
 #include "framework/settings/setting_ids.h"
 #include "platform/win32/code_pages.h"
@@ -10,7 +11,6 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <system_error>
@@ -26,8 +26,6 @@ std::string lowered(std::string_view word) {
 // Bounds that keep a script's numbers within what the driver and the
 // engine's 16-bit device coordinates carry.
 constexpr size_t kMaxNameLength = 255;
-constexpr size_t kMaxScriptBytes = 1 << 20;
-constexpr size_t kScriptPieceBytes = 16384;
 constexpr LONG kMaxCopies = 999;
 constexpr LONG kMaxPageCount = 9999;
 // All pages of a job together: a few lines must not make a job that plays
@@ -114,8 +112,6 @@ public:
     std::vector<bool> fQuoted;
     std::string fError;
 };
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 class ScriptReader {
 public:
@@ -927,22 +923,8 @@ JobScriptReading readJobScript(std::string_view text, const std::string& fileNam
 }
 
 JobScriptReading readJobScriptFile(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return {std::nullopt, path + ":0: the file is a directory"};
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return {std::nullopt, path + ":0: the file cannot be read"};
-    // Read in pieces, so that a short script costs no room for the longest:
-    // a piece past the limit is enough to refuse a longer script, and an
-    // endless file (a device, a pipe) is never read to its end.
-    std::string text;
-    std::array<char, kScriptPieceBytes> piece;
-    while (text.size() <= kMaxScriptBytes && file) {
-        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        text.append(piece.data(), static_cast<size_t>(file.gcount()));
-    }
-    if (file.bad())
-        return {std::nullopt, path + ":0: the file cannot be read"};
-    return readJobScript(text, path);
+    ScriptFileText read = readScriptFile(path);
+    if (!read.text)
+        return {std::nullopt, read.error};
+    return readJobScript(*read.text, path);
 }

@@ -1,6 +1,7 @@
 #include "host/property_pictures.h"
 
 #include "host/driver_library.h"
+#include "host/script_file.h"
 #include "platform/png/png_image.h"
 #include "platform/spooler/driver_ui_records.h"
 #include "platform/user/control_messages.h"
@@ -415,16 +416,12 @@ bool showSheet(PFNPROPSHEETUI function, LPARAM header, SheetPictures& pictures, 
 }  // namespace
 
 std::optional<SheetActions> readSheetActions(const std::string& path, std::ostream& err) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        err << path << ":0: the file is a directory\n";
+    const ScriptFileText read = readScriptFile(path);
+    if (!read.text) {
+        err << read.error << "\n";
         return std::nullopt;
     }
-    std::ifstream file(path);
-    if (!file) {
-        err << "host properties: cannot read " << path << "\n";
-        return std::nullopt;
-    }
+    std::istringstream file(*read.text);
     SheetActions actions;
     actions.dialogPictures = std::make_shared<DialogPictureTarget>();
     std::optional<std::vector<WindowAction>> dialog;

@@ -154,3 +154,14 @@ std::unique_ptr<MPersistent> GOSFactory::restoreObject(const GPrinterInstance* i
     std::unique_ptr<MPersistent> object(rwReadObjectAs<MPersistent>(stream->stream()));
     return stream->stream().good() ? std::move(object) : nullptr;
 }
+
+int GOSFactory::updateObject(const GPrinterInstance* instance, const std::u16string& name,
+                             const StoredObjectChange& change) {
+    const std::unique_ptr<GLock> lock = printerDataLock(instance);
+    if (!lock || lock->lock() != 0)
+        return 0;
+    const std::unique_ptr<MPersistent> changed = change(restoreObject(instance, name, 0));
+    const int stored = storeObject(instance, name, changed.get());
+    lock->unlock();
+    return stored;
+}

@@ -24,6 +24,7 @@
 #include "platform/win32/windows_types.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,13 @@ public:
     /// empty or damaged; the caller owns the object.
     virtual std::unique_ptr<MPersistent> restoreObject(const GPrinterInstance* instance, const std::u16string& name,
                                                        int mode);
+    /// What `change` makes of the object stored under `name` (handed null
+    /// when none is, or it is damaged), stored in its place with the
+    /// printer's data lock held from the read to the write: no other
+    /// writer's store falls between them. Answers the store's result, 0
+    /// also when the lock cannot be taken.
+    using StoredObjectChange = std::function<std::unique_ptr<MPersistent>(std::unique_ptr<MPersistent> stored)>;
+    int updateObject(const GPrinterInstance* instance, const std::u16string& name, const StoredObjectChange& change);
 
     virtual std::u16string machineRegistryString(const std::u16string& key, const std::u16string& value,
                                                  const std::u16string& fallback) = 0;
@@ -177,6 +185,11 @@ public:
     virtual int vetoesDocumentFlag() { return 0; }
 
     virtual std::unique_ptr<GLock> newLock() = 0;
+    /// The lock the printer's data blocks are read and written under,
+    /// shared with every process that opens the printer; it may be taken
+    /// again by the thread that holds it. Null when the printer cannot be
+    /// reached.
+    virtual std::unique_ptr<GLock> printerDataLock(const GPrinterInstance* instance) = 0;
     /// The printer handle the instance's device holds, or null.
     virtual HANDLE printerHandle(const GPrinterInstance* instance) = 0;
 

@@ -1,6 +1,7 @@
 #include "platform/dmc/dmc_statements.h"
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -50,14 +51,25 @@ DMCLine readDMCLine(std::string_view line) {
     return keyed(DMCStatement::Kind::option, trimmed(line.substr(0, equals)), line.substr(equals + 1));
 }
 
-DMCTextFault firstBadDMCLine(const std::string& text) {
+bool forEachDMCLine(const std::string& text, const std::function<bool(int number, DMCLine& line)>& visit) {
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (line.ends_with('\r'))
             line.pop_back();
-        if (DMCLine read = readDMCLine(line); !read.fault.empty())
-            return {number, std::move(read.fault)};
+        if (DMCLine read = readDMCLine(line); !visit(number, read))
+            return false;
     }
-    return {};
+    return true;
+}
+
+DMCTextFault firstBadDMCLine(const std::string& text) {
+    DMCTextFault fault;
+    forEachDMCLine(text, [&fault](int number, DMCLine& line) {
+        if (line.fault.empty())
+            return true;
+        fault = {number, std::move(line.fault)};
+        return false;
+    });
+    return fault;
 }

@@ -4,6 +4,7 @@
 // line that is no statement is refused instead of half read.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ struct DMCLine {
     std::string fault;
 };
 DMCLine readDMCLine(std::string_view line);
+
+/// Reads the text's lines in order, each with its number (from 1), until
+/// `visit` answers false; false then.
+bool forEachDMCLine(const std::string& text, const std::function<bool(int number, DMCLine& line)>& visit);
 
 /// The first line of a text that is no statement: its number (from 1) and
 /// why; line 0 when every line is one.

@@ -5,12 +5,8 @@
 // and no page file of a spooling filter outlives the job.
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
-#include "tests/pclxl/xl_protocol.h"
-#include "tests/pclxl/xl_reader.h"
+#include "tests/host/sheet_count.h"
 #include "tests/platform/temporary_root.h"
-#include "tests/support/dsc_checker.h"
-#include "tests/support/ghostscript_runner.h"
-#include "tests/support/pcl5e_reader.h"
 #include "tests/support/pjl_checker.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +21,6 @@
 
 namespace {
 
-constexpr std::string_view kAbortUel = "\x1B%-12345X";
-
 /// A document of `pages` numbered pages (page n has a bar and n marks)
 /// under `settings`, abandoned after its last page.
 std::string abandonedJob(const std::string& settings, int pages) {
@@ -39,62 +33,6 @@ std::string abandonedJob(const std::string& settings, int pages) {
         }
     }
     return script + "abort\n";
-}
-
-/// How a printer reads a played job: what is wrong with its stream (empty
-/// when nothing is) and how many sheets it prints.
-struct ReadAbortJob {
-    std::string fault;
-    int sheets = 0;
-};
-
-/// The job language's framing around the printer language: the header up
-/// to its language switch, the footer from the closing universal exit on.
-struct Framed {
-    std::string_view header, body, footer;
-};
-
-Framed framed(std::string_view bytes) {
-    const size_t enter = bytes.find("@PJL ENTER LANGUAGE=");
-    const size_t bodyStart = enter == std::string_view::npos ? enter : bytes.find("\r\n", enter);
-    const size_t footer = bytes.rfind(std::string(kAbortUel) + "@PJL EOJ");
-    if (bodyStart == std::string_view::npos || footer == std::string_view::npos || footer < bodyStart)
-        return {};
-    return {bytes.substr(0, bodyStart + 2), bytes.substr(bodyStart + 2, footer - bodyStart - 2), bytes.substr(footer)};
-}
-
-ReadAbortJob readPcl5eJob(const Framed& job) {
-    const PclReadResult read = readPcl5e(job.body);
-    if (!read.ok)
-        return {"PCL 5e: " + read.error + " at " + std::to_string(read.errorAt)};
-    if (read.tokens.empty() || read.tokens.back().text() != "ESCE")
-        return {"PCL 5e: the stream does not end with a reset"};
-    const auto sheets = std::count_if(read.tokens.begin(), read.tokens.end(), [](const PclToken& token) {
-        return token.kind == PclToken::Kind::Byte && token.byte == 0x0C;
-    });
-    return {"", static_cast<int>(sheets)};
-}
-
-ReadAbortJob readXLJob(const Framed& job) {
-    const XLReadResult read = readXL(std::span(reinterpret_cast<const uint8_t*>(job.body.data()), job.body.size()));
-    if (!read.fault.empty())
-        return {"PCL XL: " + read.fault + " at " + std::to_string(read.faultOffset)};
-    if (const std::string nesting = checkNesting(read.ops); !nesting.empty())
-        return {"PCL XL: " + nesting};
-    if (read.ops.empty() || read.ops.back().code != xlop::kEndSession)
-        return {"PCL XL: the session is not closed"};
-    const auto sheets =
-        std::count_if(read.ops.begin(), read.ops.end(), [](const XLOp& op) { return op.code == xlop::kEndPage; });
-    return {"", static_cast<int>(sheets)};
-}
-
-ReadAbortJob readPostScriptJob(const std::string& bytes) {
-    if (const std::string dsc = dscFault(postScriptOf(bytes)); !dsc.empty())
-        return {"PostScript: " + dsc};
-    const GhostscriptRun run = runJob(bytes);
-    if (!run.fault().empty())
-        return {"PostScript: " + run.fault()};
-    return {"", run.pages};
 }
 
 class HostAbort : public ::testing::Test {
@@ -147,13 +85,13 @@ TEST_F(HostAbort, AnAbandonedJobPrintsItsFinishedSheetsAloneAndEndsItsStreamWhol
                     EXPECT_EQ(sheets, 0) << "a job that sent nothing";
                     continue;
                 }
-                EXPECT_TRUE(std::string_view(played.bytes).ends_with(kAbortUel)) << "the universal exit last";
+                EXPECT_TRUE(std::string_view(played.bytes).ends_with(kUniversalExit)) << "the universal exit last";
                 const Framed parts = framed(played.bytes);
                 EXPECT_EQ(pjlFramingFault(parts.header, parts.footer), "");
-                const std::string_view language(printer);
-                const ReadAbortJob read = language.ends_with("XL")   ? readXLJob(parts)
-                                     : language.ends_with("PS") ? readPostScriptJob(played.bytes)
-                                                                : readPcl5eJob(parts);
+                const SheetCount read = sheetCount(printer, played.bytes);
+                if (std::string_view(printer) == "Office Laser") {
+                    EXPECT_TRUE(parts.body.ends_with("\x1B" "E")) << "the PCL 5e stream ends with a reset";
+                }
                 EXPECT_EQ(read.fault, "");
                 EXPECT_EQ(read.sheets, sheets) << "finished sheets alone";
             }

@@ -33,6 +33,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -255,6 +256,10 @@ TEST_F(HostProperties, OneSheetAtATimeAndItsOptionsChecked) {
         runHost("properties --png '" + fSheets.string() + "' --script '" + fRoot.path().string() + "'");
     EXPECT_EQ(directory.exitCode, 2);
     EXPECT_EQ(directory.output, fRoot.path().string() + ":0: the file is a directory\n");
+    // An endless script once ran until the machine's memory ran out.
+    const HostRun endless = runHost("properties --png '" + fSheets.string() + "' --script /dev/zero");
+    EXPECT_EQ(endless.exitCode, 2);
+    EXPECT_EQ(endless.output, "/dev/zero:1: the script is longer than 1 MiB\n");
     EXPECT_EQ(runHost("properties --printer 'No Such Printer' --png '" + fSheets.string() + "'").exitCode, 1);
 }
 
@@ -280,6 +285,69 @@ TEST_F(HostProperties, ThePrintersSheetKeepsWhatOkStored) {
     const std::filesystem::path again = fRoot.path() / "again";
     ASSERT_EQ(runScript("device", "allow-manual-duplex.sheet", again).exitCode, 0);
     EXPECT_EQ(bytes(again / "device-1-Configure.png"), tickedPage);
+}
+
+/// Runs each of `arguments` as a host process, all at once; answers their
+/// runs in the same order.
+std::vector<HostRun> runHostsAtOnce(const std::vector<std::string>& arguments) {
+    std::vector<HostRun> runs(arguments.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        threads.emplace_back([&runs, &arguments, i] { runs[i] = runHost(arguments[i]); });
+    for (std::thread& thread : threads)
+        thread.join();
+    return runs;
+}
+
+// Each sheet read the Quick Set pool once and stored it whole at its end:
+// of four sheets saved at once only the last one's set was kept, and every
+// run reported success.
+TEST_F(HostProperties, QuickSetsSavedFromSheetsAtOnceAreAllKept) {
+    std::vector<std::string> saves;
+    for (int set = 1; set <= 4; ++set) {
+        const std::string name = "Set" + std::to_string(set);
+        const std::filesystem::path script = fRoot.path() / (name + ".sheet");
+        std::ofstream(script) << "page 3\ntype 1011 " << name << "\nclick 1012\nok\n";
+        saves.push_back("properties --sheet document --png '" + (fRoot.path() / name).string() + "' --script '" +
+                        script.string() + "'");
+    }
+    for (const HostRun& run : runHostsAtOnce(saves))
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (int set = 1; set <= 4; ++set) {
+        const std::string name = "Set" + std::to_string(set);
+        const HostRun chosen = runWrittenScript("document", "page 3\nchoose 1011 " + name + "\nok\n", fSheets);
+        EXPECT_EQ(chosen.exitCode, 0) << name << ": " << chosen.output;
+    }
+}
+
+// The printer's sheet stored its whole settings as it had read them: of two
+// sheets saved at once, one's choice was lost. Both are kept, as when the
+// sheets run one after the other.
+TEST_F(HostProperties, PrinterSheetsSavedAtOnceKeepBothChoices) {
+    ASSERT_EQ(installPrinters({*modelInstallRequest("pclxl")}), "");
+    const std::string printer = " --printer 'Office Laser XL'";
+    const auto save = [&](const char* script, const std::string& folder) {
+        return "properties --sheet device" + printer + " --png '" + (fRoot.path() / folder).string() +
+               "' --script '" + kSheetsDir + "/" + script + "'";
+    };
+    const auto configurePage = [&](const std::string& folder) {
+        const std::filesystem::path directory = fRoot.path() / folder;
+        EXPECT_EQ(runHost("properties --sheet device" + printer + " --png '" + directory.string() + "'").exitCode, 0);
+        std::ifstream in(directory / "device-1-Configure.png", std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::vector<char> plain = configurePage("plain");
+    for (const HostRun& run : runHostsAtOnce({save("allow-manual-duplex.sheet", "duplex"),
+                                              save("printer-memory-16-mb.sheet", "memory")}))
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<char> atOnce = configurePage("at-once");
+    for (const HostRun& run : {runHost(save("allow-manual-duplex.sheet", "duplex-again")),
+                               runHost(save("printer-memory-16-mb.sheet", "memory-again"))})
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<char> oneAfterTheOther = configurePage("one-after-the-other");
+    ASSERT_FALSE(oneAfterTheOther.empty());
+    EXPECT_NE(oneAfterTheOther, plain);
+    EXPECT_EQ(atOnce, oneAfterTheOther);
 }
 
 // The sheet script of host/sheets sets three copies and landscape on the

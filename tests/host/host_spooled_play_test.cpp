@@ -9,6 +9,7 @@
 #include "platform/win32/system_random.h"
 #include "tests/host/installed_printers.h"
 #include "tests/host/played_job.h"
+#include "tests/host/sheet_count.h"
 #include "tests/host/shipped_jobs.h"
 #include "tests/platform/temporary_root.h"
 #include "tests/support/build_paths.h"
@@ -532,6 +533,37 @@ TEST(HostSpoolPlantedNames, CopiesCountTowardsTheJobsPageBound) {
         const PlayedJob printed = playOnPrinter(
             root.path(), "document \"t\"\ncopies 3\nreverse\nmedia 17\npage 2\nrect 100 100 900 400 grey 50\n", printer);
         EXPECT_EQ(printed.exitCode, 0) << printer << ": " << printed.errors;
+    }
+}
+
+// A solid rectangle the driver copies itself came back into the rectangle
+// filter with what the filter had put around it on every earlier copy: from
+// 254 copies on the page could no longer be read and the job failed as a
+// full disk ("(error 112)"). Every count prints its pages, on each printer
+// and both graphics libraries, whatever fills the rectangle.
+TEST(HostDriverCopies, EveryCountOfASolidRectanglesPagePrintsThatManyPages) {
+    TemporaryRoot root;
+    ASSERT_EQ(installModels({"pcl5e", "pclxl", "postscript"}) + installPrinters({userModeXLRequest()}), "");
+    struct CopiesCase {
+        int copies;
+        const char* drawing;
+    };
+    const CopiesCase cases[] = {{253, "rect 100 100 2000 2000 grey 30"}, {254, "rect 100 100 2000 2000 grey 30"},
+                                {256, "rect 100 100 2000 2000 grey 30"}, {999, "rect 100 100 2000 2000 grey 30"},
+                                {255, "rect 100 100 2000 2000 grey 0"},  {255, "rect 100 100 2000 2000 grey 100"},
+                                {255, "paint grey 50"}};
+    for (const char* printer : {"Office Laser", "Office Laser XL", kUserModeXL, "Office Laser PS"}) {
+        for (const CopiesCase& copies : cases) {
+            SCOPED_TRACE(std::string(printer) + ", " + std::to_string(copies.copies) + " of " + copies.drawing);
+            const PlayedJob played = playOnPrinter(root.path(),
+                                                   "document \"t\"\nmedia 17\ncopies " +
+                                                       std::to_string(copies.copies) + "\npage\n" + copies.drawing + "\n",
+                                                   printer);
+            ASSERT_EQ(played.exitCode, 0) << played.errors;
+            const SheetCount read = sheetCount(printer, played.bytes);
+            EXPECT_EQ(read.fault, "");
+            EXPECT_EQ(read.sheets, copies.copies);
+        }
     }
 }
 

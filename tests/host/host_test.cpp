@@ -158,23 +158,49 @@ TEST_F(Host, MissingFilesAndPrintersFailWithAMessage) {
     EXPECT_EQ(noPrinter.exitCode, 1);
     EXPECT_NE(noPrinter.output.find("no printer \"Office Laser\""), std::string::npos) << noPrinter.output;
 
-    // A library file that is no library: installed, but the probe cannot load it.
-    const std::string notALibrary = (fRoot.path() / "empty.so").string();
-    std::ofstream(notALibrary) << "";
-    ASSERT_EQ(runHost(installArguments("--library '" + notALibrary + "'")).exitCode, 0);
+    // The installed library emptied later: the probe cannot load it.
+    const std::string emptied = (fRoot.path() / "emptied.so").string();
+    std::filesystem::copy_file(kPdgr5Path, emptied);
+    ASSERT_EQ(runHost(installArguments("--library '" + emptied + "'")).exitCode, 0);
+    std::ofstream(emptied, std::ios::trunc) << "";
     const HostRun unloadable = runHost("probe");
     EXPECT_EQ(unloadable.exitCode, 1);
     EXPECT_NE(unloadable.output.find("cannot be loaded"), std::string::npos) << unloadable.output;
 }
 
-/// The printer's driver's data file as the spooler reports it.
-std::string dataFileOf(HANDLE printer) {
+/// One of the files the driver of the open printer names, as the spooler
+/// reports it (`&DRIVER_INFO_2W::pDataFile`, `pDriverPath`).
+std::string driverFileOf(HANDLE printer, decltype(DRIVER_INFO_2W::pDataFile) DRIVER_INFO_2W::*file) {
     DWORD needed = 0;
     GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
     std::vector<BYTE> buffer(needed);
     if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
         return {};
-    return narrowText(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pDataFile, CP_UTF8);
+    return narrowText(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->*file, CP_UTF8);
+}
+
+// A library the engine cannot drive was stored, and every printer of its
+// driver then failed to print.
+TEST_F(Host, InstallRefusesALibraryTheEngineCannotDriveAndKeepsWhatWasInstalled) {
+    struct LibraryCase {
+        std::string library;
+        const char* reason;
+    };
+    const LibraryCase cases[] = {{"/etc", "is a directory"},
+                                 {"/etc/passwd", "cannot be loaded"},
+                                 {kPdui5Path, "has no DrvEnableDriver"}};
+    ASSERT_EQ(runHost(installArguments()).exitCode, 0);
+    for (const LibraryCase& refused : cases) {
+        SCOPED_TRACE(refused.library);
+        const HostRun run = runHost(installArguments("--library '" + refused.library + "' --port LPT1:"));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output, "host install: the driver library " + refused.library + " " + refused.reason + "\n");
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
+        EXPECT_EQ(portAndDriver(printer).first, u"FILE:");
+        EXPECT_EQ(driverFileOf(printer, &DRIVER_INFO_2W::pDriverPath), kPdgr5Path);
+        ClosePrinter(printer);
+    }
 }
 
 TEST_F(Host, InstallRefusesADataFileTheDriverCannotLoadAndKeepsWhatWasInstalled) {
@@ -197,7 +223,7 @@ TEST_F(Host, InstallRefusesADataFileTheDriverCannotLoadAndKeepsWhatWasInstalled)
     EXPECT_NE(overGood.output.find(damaged), std::string::npos) << overGood.output;
     ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
     EXPECT_EQ(portAndDriver(printer).first, u"FILE:");
-    EXPECT_EQ(dataFileOf(printer), fDataFile);
+    EXPECT_EQ(driverFileOf(printer, &DRIVER_INFO_2W::pDataFile), fDataFile);
     ClosePrinter(printer);
 }
 
@@ -263,6 +289,28 @@ TEST_F(Host, InstallNamesTheFirstBadLineOfAnAgentOrSettingsFileAndStoresNothing)
     const std::string good = (fRoot.path() / "good.txt").string();
     std::ofstream(good) << "# fine\r\nMODEL_NAME sz PD Laser\r\nhrMemorySize dword 0x10000\r\nPHD1 binary 0a FF\r\n";
     EXPECT_EQ(runHost(installArguments("--agent '" + good + "'")).exitCode, 0);
+}
+
+// A settings line of an unknown key or option installed without a word. Each
+// such line is named; the file is handed over all the same, and the shipped
+// one draws no word.
+TEST_F(Host, InstallNamesEachSettingsLineThatDoesNothing) {
+    const std::string file = (fRoot.path() / "settings.txt").string();
+    std::ofstream(file) << "# the driver reads the first two\nphysical/DuplexUnit=Installed\nprinting/Copies=2\n"
+                           "nosuch/Key=Value\nphysical/DuplexUnit=Maybe\nphysical/Orientation=Landscape\n"
+                           "printing/Orientation=Sideways\nprinting/Duplex/DuplexEdge=Long\n";
+    const HostRun run = runHost(installArguments("--dmc '" + file + "'"));
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string nothing = ": the line does nothing\n";
+    EXPECT_EQ(run.output.substr(0, run.output.find("Installed printer")),
+              file + ":4: nothing in the driver reads nosuch/Key" + nothing + file +
+                  ":5: physical/DuplexUnit has no option Maybe (NotInstalled, Installed)" + nothing + file +
+                  ":6: nothing in the driver reads physical/Orientation" + nothing + file +
+                  ":7: printing/Orientation has no option Sideways (Portrait, Landscape, RotatedLandscape, RotatedPortrait)" + nothing);
+    EXPECT_TRUE(std::filesystem::exists(fRoot.path() / "pdcomm32.txt"));
+    const HostRun shipped = runHost(installArguments("--dmc '" + std::string(kSourceDir) + "/host/dmc_settings.txt'"));
+    EXPECT_EQ(shipped.exitCode, 0);
+    EXPECT_EQ(countLines(shipped.output, ""), 1u) << shipped.output;
 }
 
 // `host play --printer NAME JOB` once took the printer's name for an

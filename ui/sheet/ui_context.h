@@ -10,8 +10,9 @@
 // description and the edited settings (the record's; `replaceSettings`
 // exchanges them and frees the old ones); it owns the defaults, the Quick
 // Set pool, the rules, the change records, the transactions and the
-// registry. The pool held when the context ends is stored as the printer's
-// named object "QuicksetPool". Every call comes on the sheet's window
+// registry. The changes this sheet made to the pool are stored, when the
+// context ends, into the printer's named object "QuicksetPool" as it then
+// stands. Every call comes on the sheet's window
 // thread; the context takes no lock.
 #pragma once
 
@@ -186,6 +187,7 @@ private:
     MPersistent* fDeviceDescription = nullptr;  // borrowed
     std::unique_ptr<MPersistent> fDefaults;
     std::unique_ptr<GAttributeComposite> fQuicksetPool;
+    std::unique_ptr<MPersistent> fQuicksetPoolAsRead;  // what this sheet changes it from
     GUIData* fCallRecord;                       // borrowed
     GUISession* fSession = nullptr;             // borrowed: the record's
     std::vector<std::unique_ptr<GConstraint>> fConstraints;

@@ -7,7 +7,9 @@
 #include "framework/device/media.h"
 #include "framework/services/os_factory.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/child_changes.h"
 #include "framework/settings/setting_ids.h"
+#include "framework/settings/string_attribute.h"
 #include "platform/user/help_calls.h"
 #include "platform/user/window_calls.h"
 #include "platform/win32/code_pages.h"
@@ -18,6 +20,8 @@
 #include "winnt40/ui_data.h"
 #include "winnt40/ui_session.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,21 +43,41 @@ GAttributeComposite* GUIContext::quicksetPool(int* loaded) {
         os && fCallRecord ? os->restoreObject(fCallRecord->instance, kQuicksetPoolName, 0) : nullptr;
     if (stored && stored->isKindOf(GAttributeComposite::kClassNumber)) {
         fQuicksetPool.reset(static_cast<GAttributeComposite*>(stored.release()));
+        fQuicksetPoolAsRead.reset(fQuicksetPool->deepCopy());
         return fQuicksetPool.get();
     }
     fQuicksetPool = std::make_unique<GAttributeComposite>(setting::quicksetPool);
+    fQuicksetPoolAsRead = std::make_unique<GAttributeComposite>(setting::quicksetPool);
     if (loaded)
         *loaded = 0;
     return fQuicksetPool.get();
 }
 
-// A failed store is not reported: the sheet is going away, and the pool was
-// the user's to keep only if the printer takes it.
+namespace {
+
+std::optional<std::string> quicksetNameOf(const MPersistent& quickset) {
+    const auto* name = dynamic_cast<const GStringAttribute*>(quickset.findById(setting::quicksetName));
+    return name ? std::optional<std::string>(name->value().str()) : std::nullopt;
+}
+
+}  // namespace
+
+// Other sheets of the printer may have stored the pool since this one read
+// it: the pool is read again as it stands and takes this sheet's changes
+// alone. A failed store is not reported: the sheet is going away, and the
+// pool was the user's to keep only if the printer takes it.
 void GUIContext::storeQuicksetPool() {
     GOSFactory* os = GOSFactory::instance();
-    if (fQuicksetPool && os && fCallRecord)
-        os->storeObject(fCallRecord->instance, kQuicksetPoolName, fQuicksetPool.get());
-    fQuicksetPool.reset();
+    const std::unique_ptr<GAttributeComposite> pool = std::move(fQuicksetPool);
+    const std::unique_ptr<MPersistent> asRead = std::move(fQuicksetPoolAsRead);
+    if (!pool || !asRead || !os || !fCallRecord || !pool->differs(asRead.get()))
+        return;
+    os->updateObject(fCallRecord->instance, kQuicksetPoolName, [&](std::unique_ptr<MPersistent> stored) {
+        if (!stored || !stored->isKindOf(GAttributeComposite::kClassNumber))
+            stored = std::make_unique<GAttributeComposite>(setting::quicksetPool);
+        applyChildChanges(*stored, *asRead, *pool, quicksetNameOf);
+        return stored;
+    });
 }
 
 std::unique_ptr<MPersistent> GUIContext::loadDMCQuickset() {

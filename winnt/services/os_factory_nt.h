@@ -93,6 +93,7 @@ public:
     bool userRegistryKeyExists(const std::u16string& key) override;
 
     std::unique_ptr<GLock> newLock() override;
+    std::unique_ptr<GLock> printerDataLock(const GPrinterInstance* instance) override;
 
 #ifdef PD_KERNEL
     /// Kept for `currentTime`: minutes east of UTC.

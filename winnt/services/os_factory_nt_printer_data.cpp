@@ -4,9 +4,11 @@
 #include "platform/win32/error_codes.h"
 #include "platform/win32/registry.h"
 #include "winnt/services/printer_data_block.h"
+#include "winnt/services/printer_data_lock.h"
 #include "winnt/services/spooler_calls.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 /// The printer handle of one call: the instance's own, or the printer opened
@@ -112,4 +114,30 @@ int GOSFactoryNT::readWholeNamedData(const GPrinterInstance* instance, const std
                                      std::vector<BYTE>& bytes) {
     const PrinterForCall printer(*this, instance, kOpenToRead);
     return printer.get() ? printerdatablock::readWhole(printer.get(), name, bytes) : 0;
+}
+
+std::unique_ptr<GLock> GOSFactoryNT::printerDataLock(const GPrinterInstance* instance) {
+    // The printer stays open for the lock's life: the lock is the printer's.
+    class PrinterDataLockNT final : public GLock {
+    public:
+        PrinterDataLockNT(GOSFactoryNT& factory, const GPrinterInstance* instance)
+            : fPrinter(factory, instance, kOpenToRead) {}
+        bool reachesPrinter() const { return fPrinter.get() != nullptr; }
+        int lock() override {
+            fHeld.emplace(fPrinter.get());
+            return *fHeld ? 0 : 1;
+        }
+        int unlock() override {
+            fHeld.reset();
+            return 0;
+        }
+
+    private:
+        PrinterForCall fPrinter;
+        std::optional<GPrinterDataLock> fHeld;
+    };
+    auto lock = std::make_unique<PrinterDataLockNT>(*this, instance);
+    if (!lock->reachesPrinter())
+        return nullptr;
+    return lock;
 }

@@ -5,6 +5,7 @@
 #include "framework/services/os_factory.h"
 #include "framework/settings/association.h"
 #include "framework/settings/attribute_composite.h"
+#include "framework/settings/child_changes.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/range_attribute.h"
 #include "framework/settings/setting_ids.h"
@@ -19,6 +20,7 @@
 #include "winnt/services/setting_values.h"
 #include "winnt/services/spooler_calls.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,8 +128,8 @@ int GPrinterInstanceNT::applySettingsTree(MPersistent* tree, int persist) {
                                              takeGroup(*tree, setting::installableGroup, true)};
     int result = 1;
     if (persist) {
-        for (const auto& group : stored)
-            result &= storeGroup(*group) ? 1 : 0;
+        for (auto& group : stored)
+            result &= storeGroupChanges(group) ? 1 : 0;
     }
     result &= fDevmode && fDevmode->update(tree) ? 1 : 0;
     if (interfaceGroup)
@@ -148,6 +150,38 @@ std::unique_ptr<MPersistent> GPrinterInstanceNT::loadStoredGroup(DWORD id) {
 int GPrinterInstanceNT::storeGroup(const MPersistent& group) {
     GOSFactory* factory = GOSFactory::instance();
     return factory ? factory->storeObject(this, printerInstanceNTDecimal(group.objectId()), &group) : 0;
+}
+
+namespace {
+
+std::optional<std::string> settingIdOf(const MPersistent& setting) {
+    return std::to_string(setting.objectId());
+}
+
+}  // namespace
+
+// Another sheet of the printer may have stored the group since this tree
+// read it; it keeps what that sheet changed.
+int GPrinterInstanceNT::storeGroupChanges(std::unique_ptr<MPersistent>& group) {
+    GOSFactory* factory = GOSFactory::instance();
+    const auto read = fGroupsAsRead.find(group->objectId());
+    if (!factory || read == fGroupsAsRead.end())
+        return storeGroup(*group);
+    std::unique_ptr<MPersistent> stored;
+    const int result = factory->updateObject(this, printerInstanceNTDecimal(group->objectId()),
+                                             [&](std::unique_ptr<MPersistent> now) {
+                                                 if (now && now->isKindOf(GAttributeComposite::kClassNumber))
+                                                     applyChildChanges(*now, *read->second, *group, settingIdOf);
+                                                 else
+                                                     now.reset(group->deepCopy());
+                                                 stored.reset(now->deepCopy());
+                                                 return now;
+                                             });
+    if (result && stored) {
+        read->second.reset(stored->deepCopy());
+        group = std::move(stored);
+    }
+    return result;
 }
 
 #ifdef PD_KERNEL
@@ -226,6 +260,11 @@ std::unique_ptr<MPersistent> GPrinterInstanceNT::buildDocumentSettings() {
     const DWORD ids[] = {setting::installableGroup, setting::printerOptionsGroup, setting::extensionSectionGroup};
     std::unique_ptr<MPersistent> groups[] = {loadStoredGroup(ids[0]), loadStoredGroup(ids[1]),
                                              loadStoredGroup(ids[2])};
+    fGroupsAsRead.clear();
+    for (size_t i = 0; i < std::size(ids); ++i) {
+        if (groups[i])
+            fGroupsAsRead[ids[i]].reset(groups[i]->deepCopy());
+    }
     const MPersistent* settings = devmodeConfiguration();
     if (settings)
         fillMissingGroups(groups, ids);

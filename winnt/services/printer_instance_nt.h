@@ -19,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 
@@ -55,6 +56,11 @@ public:
     /// The group stored under the decimal text of `id`, or null.
     virtual std::unique_ptr<MPersistent> loadStoredGroup(DWORD id);
     virtual int storeGroup(const MPersistent& group);
+    /// Stores what `tree`'s copy of a group changed since the settings tree
+    /// was built (`buildDocumentSettings`) into the group as stored now, and
+    /// puts the stored group in the copy's place; a group that was not read
+    /// then is stored whole. Answers the store's result.
+    int storeGroupChanges(std::unique_ptr<MPersistent>& group);
     /// Settings of `tree` that list 950 backs with printer data take the
     /// printer's values; setting 958 follows the OEM code page. The
     /// kernel-mode module changes nothing.
@@ -150,6 +156,8 @@ private:
 #endif
 
     std::unique_ptr<GDevModeNT> fDevmode;
+    /// The stored groups as the last settings tree built read them, by id.
+    std::map<DWORD, std::unique_ptr<MPersistent>> fGroupsAsRead;
     int fRefresh = -1;
     int fDefaulted = 0;
     int fEmfDatatype = 0;

@@ -370,11 +370,12 @@ TEST_F(QuicksetFeatureTest, PermissionFollowsTheLock) {
 
 TEST_F(QuicksetFeatureTest, OddStoredSetsAreReadWithoutHarm) {
     fFeature.reset();
-    GAttributeComposite* pool = fContext->quicksetPool(nullptr);
+    const std::unique_ptr<GAttributeComposite> pool(composite(setting::quicksetPool, {}));
     for (int i = 0; i < 40; ++i) pool->add(composite(0, {value(static_cast<SHORT>(i), setting::copiesAsked)}));
     pool->add(
         composite(0, {text(std::string(300, 'n').c_str(), setting::quicksetName), value(2, setting::copiesAsked)}));
     pool->add(value(3, 0));
+    ASSERT_EQ(GOSFactory::instance()->storeObject(fSession.get(), u"QuicksetPool", pool.get()), 1);
     remakeContext();
     storeDMCQuickset({text("not a value", setting::outputBin), value(3, setting::copiesAsked)});
     fFeature = std::make_unique<GQuicksetFeature>(fContext.get());
