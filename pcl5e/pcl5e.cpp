@@ -63,7 +63,7 @@ GPcl5e::GPcl5e(const GPcl5e& other)
     : GPdl(other),
       GOutputSink(other),
       fInGl2(other.fInGl2),
-      fGl2SetUp(other.fGl2SetUp),
+      fHeld(other.fHeld),
       fPageScalingSent(other.fPageScalingSent),
       fPendingPcl(other.fPendingPcl),
       fPendingGl2(other.fPendingGl2),
@@ -71,8 +71,6 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fPatternTransparency(other.fPatternTransparency),
       fSourceTransparency(other.fSourceTransparency),
       fClipMode(other.fClipMode),
-      fClipModeSent(other.fClipModeSent),
-      fWindowSent(other.fWindowSent),
       fXResolution(other.fXResolution),
       fYResolution(other.fYResolution),
       fDuplex(other.fDuplex),
@@ -86,16 +84,10 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fPatternTable(std::make_unique<GPclPatternTable>(*this)),
       fPolygonState(other.fPolygonState),
       fPenPosition(other.fPenPosition),
-      fPenWidthSent(other.fPenWidthSent),
       fRotationSent(other.fRotationSent),
       fDashed(other.fDashed),
       fDashLength(other.fDashLength),
       fDashesDrawn(other.fDashesDrawn),
-      fScreenTypeSent(other.fScreenTypeSent),
-      fScreenValueSent(other.fScreenValueSent),
-      fFillValueSent(other.fFillValueSent),
-      fCapSent(other.fCapSent),
-      fJointSent(other.fJointSent),
       fPaintMode(other.fPaintMode),
       fFillRule(other.fFillRule),
       fPenFillKind(other.fPenFillKind),
@@ -105,21 +97,12 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fPageOffset(other.fPageOffset),
       fPageRotation(other.fPageRotation),
       fClipRectangles(other.fClipRectangles),
-      fRememberedPolygon(other.fRememberedPolygon),
-      fHasRememberedPolygon(other.fHasRememberedPolygon),
-      fPaletteInForce(other.fPaletteInForce),
-      fCurrentPen(other.fCurrentPen),
-      fFillTypeSent(other.fFillTypeSent),
       fRasterPaintIsHatch(other.fRasterPaintIsHatch),
-      fFillAnchoredAtPage(other.fFillAnchoredAtPage),
       fLastPen(other.fLastPen),
       fLastBrush(other.fLastBrush),
       fSharedPalette(other.fSharedPalette),
       fKeptBrush(other.fKeptBrush),
       fPatternIgnored(other.fPatternIgnored),
-      fPaletteRecord(other.fPaletteRecord),
-      fPaletteRecordId(other.fPaletteRecordId),
-      fRasterPresentation(other.fRasterPresentation),
       fOrientationCode(other.fOrientationCode),
       fMediaIdSent(other.fMediaIdSent),
       fCustomPage(other.fCustomPage),
@@ -200,11 +183,12 @@ void GPcl5e::loadCapabilities() {
 }
 
 void GPcl5e::resetState() {
-    fInGl2 = fGl2SetUp = fPageScalingSent = 0;
+    fInGl2 = fPageScalingSent = 0;
+    fHeld.forget();
     fPendingPcl = fPendingGl2 = 0;
     fLogicalOperation = 240;
     fPatternTransparency = fSourceTransparency = 1;
-    fClipMode = fClipModeSent = 0;
+    fClipMode = 0;
     std::fill(std::begin(fClipRect), std::end(fClipRect), SHORT{0});
     fXResolution = fYResolution = 600;
     fDuplex = fPageCount = fPaperSourceSent = -1;
@@ -222,24 +206,22 @@ void GPcl5e::resetState() {
     fWorkingMedia = nullptr;
     fOwnMedia.reset();
     fCursorXUnknown = fCursorYUnknown = true;
-    fRasterPresentation = -1;
+}
+
+void GPcl5e::clearHeldState() {
+    fHeld.forget();
 }
 
 void GPcl5e::resetPaintState() {
     fPaintMode = 1;
     fFillRule = 0;
     fPenFillKind = fBrushFillKind = 3;
-    fPaletteInForce = 10;
-    fCurrentPen = 1;
-    fFillTypeSent = 0;
-    fRasterPaintIsHatch = fFillAnchoredAtPage = false;
+    fRasterPaintIsHatch = false;
     fLastPen = LastColor{};
     fLastBrush = LastColor{};
     fSharedPalette = 1;
     fPatternIgnored = 0;
     fLastRasterPatternId = 1;
-    fPaletteRecord = GPaletteTable();
-    fPaletteRecordId = 0;
 }
 
 void GPcl5e::reset() {
@@ -330,13 +312,13 @@ void GPcl5e::sendRawStrings() {
 
 void GPcl5e::enterPclMode(DWORD mask, bool forgetSetUp) {
     if (forgetSetUp)
-        fGl2SetUp = 0;
+        fHeld.gl2SetUp = 0;
     if (fInGl2) {
         send("#1B%%0A");
         fInGl2 = 0;
         // A pattern may be defined again outside GL/2, so what the screen
         // and the fill refer to is sent again.
-        forgetGl2State();
+        fHeld.forgetGl2Fills();
         fCursorXUnknown = fCursorYUnknown = true;
     }
     const DWORD due = mask & fPendingPcl;
@@ -353,13 +335,13 @@ void GPcl5e::changeToGl2Mode(DWORD mask) {
     if (mask & 1u)
         setSourceTransparency(1);
     if (!fInGl2) {
-        if (!fGl2SetUp) {
-            forgetPolygon();
+        if (!fHeld.gl2SetUp) {
+            fHeld.holdsPolygon = false;
             selectPalette(2);
         }
         send("#1B%%B");
         fInGl2 = 1;
-        if (!fGl2SetUp)
+        if (!fHeld.gl2SetUp)
             sendGl2Defaults();
     }
     if (mask & fPendingGl2)
@@ -381,13 +363,9 @@ void GPcl5e::sendGl2Defaults() {
         send("WUAC%fC%A0,%fD%A0SP1PP1PW0TD1IW", {0, 0, anchorX, 4});
     else
         send("WUAC%fC%A0,%fD%A0SP1PW0TD1IW", {0, 0, anchorX, 4});
-    forgetPenState();
-    forgetGl2State();
-    fFillAnchoredAtPage = false;
-    fClipModeSent = 0;
+    fHeld.setUpGl2();
     if (fClipMode != 0)
         fPendingGl2 |= kPendingInputWindow;
-    fGl2SetUp = 1;
 }
 
 LONG GPcl5e::setUpAnchorX() const {
@@ -407,20 +385,20 @@ void GPcl5e::sendPendingGl2(DWORD mask) {
             send("IW%fC1-%A0,%fD1-%A0,%fE%A0,%fF%A0", {0, 0, fClipRect[0], fClipRect[1], inputWindowRight(), fClipRect[3]});
         else
             send("IW");
-        fClipModeSent = fClipMode;
-        fWindowSent = {fClipRect[0], fClipRect[1], inputWindowRight(), fClipRect[3]};
+        fHeld.clipMode = fClipMode;
+        fHeld.window = {fClipRect[0], fClipRect[1], inputWindowRight(), fClipRect[3]};
     }
     fPendingGl2 &= ~due;
 }
 
 // Each drawing call brings its clip again, mostly the one the printer holds.
 bool GPcl5e::holdsInputWindow() const {
-    if (fClipMode != fClipModeSent)
+    if (fClipMode != fHeld.clipMode)
         return false;
     if (fClipMode == 0)
         return true;
     return fClipMode == 1 &&
-           fWindowSent == std::array<LONG, 4>{fClipRect[0], fClipRect[1], inputWindowRight(), fClipRect[3]};
+           fHeld.window == std::array<LONG, 4>{fClipRect[0], fClipRect[1], inputWindowRight(), fClipRect[3]};
 }
 
 void GPcl5e::setMode(int mode) {
@@ -520,6 +498,10 @@ WORD GPcl5e::handlePassThrough(GPassThroughCommand* command) {
     if (command->targetClass() != kWriterClass)
         return 0;
     writeStraight(command->data(), command->length());
+    // The bytes may have changed anything the printer held, in either
+    // language; GL/2 is left, and set up afresh when next entered.
+    enterPclMode(0, true);
+    forgetHeldState();
     return takePendingError();
 }
 

@@ -16,6 +16,7 @@
 #include "graphics/rgb_color.h"
 #include "fonts/glyph_bitmap_metrics.h"
 #include "pcl5e/gl2_geometry.h"
+#include "pcl5e/pcl5e_held_state.h"
 #include "pcl5e/pcl_buffer.h"
 #include "pcl5e/pcl_template_engine.h"
 #include "pipeline/output_sink.h"
@@ -380,7 +381,7 @@ public:
     /// Borrowed; null until a job chose one.
     GDitherMatrix* ditherMatrix() const;
     LONG colorMode() const { return fWriterSettings[0]; }
-    BYTE paletteInForce() const { return fPaletteInForce; }
+    BYTE paletteInForce() const { return fHeld.palette; }
     GPclPatternTable* patternTable() const { return fPatternTable.get(); }
 
     // ---- page setup ----
@@ -400,6 +401,7 @@ private:
         BYTE palette = 10;
     };
 
+    void clearHeldState() override;
     void createBuffer();
     void resetState();
     void resetPaintState();
@@ -428,11 +430,6 @@ private:
     void sendDashes(const GDashedPen* pen);
     void sendLineType();
     LONG inputWindowRight() const;
-    void forgetPolygon();
-    void forgetPenState();
-    /// Forgets the GL/2 screen, fill, caps and joints the printer holds, so
-    /// the next drawing that needs them sends them again.
-    void forgetGl2State();
     // colour
     void applyRasterFill();
     void anchorFill(bool atPageCorner);
@@ -441,7 +438,6 @@ private:
     void sendMonochromeFill(const GRGBTriple& color);
     void sendScreen(LONG type, LONG value);
     void sendGl2Fill(WORD type, LONG value);
-    void clearFillSent() { fFillSentPcl = fFillSentGl2 = 0; }
     BYTE wantedPalette(const GRGBTriple& color) const;
     // raster
     /// The encoder for an image (or pattern) in the colour mode, and the
@@ -585,9 +581,9 @@ private:
         const GRGBTriple color = fKeptBrush.value_or(fLastBrush.color);
         if (!isBlackOrWhite(color))
             return false;
-        if (!fFillSentGl2 && (fFillTypeSent != kSolidFillType || fFillValueSent != shadeOf(color)))
+        if (!fHeld.fillSentGl2 && (fHeld.fillType != kSolidFillType || fHeld.fillValue != shadeOf(color)))
             return false;
-        fFillSentGl2 = 1;
+        fHeld.fillSentGl2 = 1;
         return true;
     }
     static bool isBlack(const GRGBTriple& c) { return c.fRed == 0 && c.fGreen == 0 && c.fBlue == 0; }
@@ -605,7 +601,7 @@ private:
     GPclTemplateEngine fEngine;
     // mode
     int fInGl2 = 0;
-    int fGl2SetUp = 0;
+    GPcl5eHeldState fHeld;  // what the printer holds of the drawing state
     int fPageScalingSent = 0;
     DWORD fPendingPcl = 0;
     DWORD fPendingGl2 = 0;
@@ -615,8 +611,6 @@ private:
     LONG fSourceTransparency = 1;
     // clip
     LONG fClipMode = 0;
-    LONG fClipModeSent = 0;
-    std::array<LONG, 4> fWindowSent{};  // the rectangle of the last window sent
     SHORT fClipRect[4] = {};
     // job
     SHORT fXResolution = 600;
@@ -639,7 +633,6 @@ private:
     static constexpr DWORD kPolygonRequested = 1;
     static constexpr DWORD kPolygonOpen = 2;
     GArcPoint fPenPosition;
-    LONG fPenWidthSent = -1;
     // The expanded pen width commands of recent widths, by width modulo
     // their number; a length of 0 keeps nothing.
     struct PenWidthCommand {
@@ -654,14 +647,6 @@ private:
     // figure has been drawn with it since it was selected.
     LONG fDashLength = 0;
     bool fDashesDrawn = false;
-    // What the printer's GL/2 state holds, -1 when not known: the screened
-    // vectors (type and value), the fill's value beside fFillTypeSent, the
-    // line cap and the line joint.
-    LONG fScreenTypeSent = -1;
-    LONG fScreenValueSent = -1;
-    LONG fFillValueSent = -1;
-    LONG fCapSent = -1;
-    LONG fJointSent = -1;
     DWORD fPaintMode = 1;
     BYTE fFillRule = 0;
     LONG fPenFillKind = 3;
@@ -673,35 +658,18 @@ private:
     LONG fPageRotation = 0;
     LONG fScaleAnchor[2] = {};  // the last scaling anchors of the page transform
     std::vector<GRect> fClipRectangles;
-    // The last polygon drawn outside a path, which the printer's polygon
-    // buffer still holds; kept as points so remembering allocates only when
-    // a polygon outgrows every earlier one.
-    std::vector<GPoint> fRememberedPolygon;
-    bool fHasRememberedPolygon = false;
     std::array<GArcPoint, kMaxArcPoints> fArcPoints{};  // scratch, per writer
 
     // colour
-    BYTE fPaletteInForce = 10;
-    BYTE fCurrentPen = 1;
-    WORD fFillTypeSent = 0;
-    // Whether the last raster paint is a hatch, and whether the printer's
-    // fill anchor is the page's corner (a hatch's) rather than the set-up's.
+    // Whether the last raster paint is a hatch.
     bool fRasterPaintIsHatch = false;
-    bool fFillAnchoredAtPage = false;
     LastColor fLastPen;
     LastColor fLastBrush;
     int fSharedPalette = 1;
-    int fFillSentPcl = 0;
-    int fFillSentGl2 = 0;
     // The colour of the last brush paint, sent lazily by the fill selection;
     // kept as a value so that a new brush costs no allocation.
     std::optional<GRGBTriple> fKeptBrush;
     int fPatternIgnored = 0;
-    GPaletteTable fPaletteRecord;
-    BYTE fPaletteRecordId = 0;  // the palette the record was last sent for
-
-    // raster
-    SHORT fRasterPresentation = -1;  // 0 once "ESC*r0F" went out
 
     // page setup
     LONG fOrientationCode = -1;

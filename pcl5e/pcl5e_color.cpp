@@ -57,32 +57,32 @@ GDitherMatrix* GPcl5e::ditherMatrix() const {
 // ---- palettes, pens and fill types ----
 
 void GPcl5e::selectPalette(BYTE id) {
-    if (colorMode() == 2 || id == fPaletteInForce)
+    if (colorMode() == 2 || id == fHeld.palette)
         return;
     const bool wasGl2 = fInGl2;
     if (wasGl2)
         enterPclMode(0, false);
-    fPaletteInForce = id;
+    fHeld.palette = id;
     if (id != 2)
-        fCurrentPen = 255;
+        fHeld.pen = 255;
     send("#1B&p%fE%A0S", {0, 0, 0, 0, id});
     if (wasGl2)
         enterGl2Mode(0);
 }
 
 void GPcl5e::selectPen(BYTE number) {
-    if (number == fCurrentPen)
+    if (number == fHeld.pen)
         return;
     enterGl2Mode(0);
-    fCurrentPen = number;
+    fHeld.pen = number;
     sendNumbered("SP", number);
 }
 
 void GPcl5e::selectFillType(WORD number) {
-    if (number == fFillTypeSent)
+    if (number == fHeld.fillType)
         return;
     enterGl2Mode(0);
-    fFillTypeSent = number;
+    fHeld.fillType = number;
     sendNumbered("FT", number);
 }
 
@@ -90,7 +90,7 @@ void GPcl5e::selectFillType(WORD number) {
 // while it is in force; other colours of vector graphics need palette 2
 // unless text and graphics share their rendering choices.
 BYTE GPcl5e::wantedPalette(const GRGBTriple& color) const {
-    return fSharedPalette || (isBlackOrWhite(color) && fPaletteInForce == 1) ? 1 : 2;
+    return fSharedPalette || (isBlackOrWhite(color) && fHeld.palette == 1) ? 1 : 2;
 }
 
 // ---- paints ----
@@ -98,22 +98,22 @@ BYTE GPcl5e::wantedPalette(const GRGBTriple& color) const {
 // A screen the printer already holds is not sent again: each drawing call
 // brings its pen anew, mostly the same one.
 void GPcl5e::sendScreen(LONG type, LONG value) {
-    if (type == fScreenTypeSent && value == fScreenValueSent)
+    if (type == fHeld.screenType && value == fHeld.screenValue)
         return;
     send("SV%fA%A0,%fB%A0", {type, value});
-    fScreenTypeSent = type;
-    fScreenValueSent = value;
+    fHeld.screenType = type;
+    fHeld.screenValue = value;
 }
 
 // The fill type with its value, in one piece; the same fill again costs
 // nothing.
 void GPcl5e::sendGl2Fill(WORD type, LONG value) {
-    if (type == fFillTypeSent && value == fFillValueSent)
+    if (type == fHeld.fillType && value == fHeld.fillValue)
         return;
     enterGl2Mode(0);
     sendNumbered({{"FT", type}, {",", value}}, "CF2");
-    fFillTypeSent = type;
-    fFillValueSent = value;
+    fHeld.fillType = type;
+    fHeld.fillValue = value;
 }
 
 WORD GPcl5e::setPenColor(GColorPaint* paint) {
@@ -137,11 +137,11 @@ WORD GPcl5e::setPenColor(GColorPaint* paint) {
             }
             if (!(triple == fLastPen.color)) {
                 send("PC%fD%A0,%fA%A0,%fB%A0,%fC%A0", {triple.fRed, triple.fGreen, triple.fBlue, kPen});
-                fLastPen = {triple, fPaletteInForce};
+                fLastPen = {triple, fHeld.palette};
             }
         }
     }
-    clearFillSent();
+    fHeld.forgetFills();
     return 0;
 }
 
@@ -150,7 +150,7 @@ WORD GPcl5e::setBrushColor(GColorPaint* paint) {
     fKeptBrush.reset();
     if (GColor* color = paint ? paint->color() : nullptr)
         fKeptBrush = rgbTripleOf(color);
-    clearFillSent();
+    fHeld.forgetFills();
     return 0;
 }
 
@@ -159,7 +159,7 @@ WORD GPcl5e::setPenRasterPaint(GRasterPaint* paint) {
     const WORD id = fPatternTable->defineRasterPattern(paint);
     enterGl2Mode(0);
     sendScreen(22, id);
-    clearFillSent();
+    fHeld.forgetFills();
     fLastRasterPatternId = static_cast<SHORT>(id);
     fRasterPaintIsHatch = paint->hatchFlag() != 0;
     return 0;
@@ -169,7 +169,7 @@ WORD GPcl5e::setBrushRasterPaint(GRasterPaint* paint) {
     fBrushFillKind = paint->honoursTransparency() ? 1 : 2;
     fLastRasterPatternId = static_cast<SHORT>(fPatternTable->defineRasterPattern(paint));
     fRasterPaintIsHatch = paint->hatchFlag() != 0;
-    clearFillSent();
+    fHeld.forgetFills();
     return 0;
 }
 
@@ -193,35 +193,35 @@ void GPcl5e::applyRasterFill() {
     BYTE palette = 0;
     fPatternTable->patternPalette(static_cast<WORD>(fLastRasterPatternId), palette);
     selectPalette(palette);
-    if (fCurrentPen > 0) {
-        clearFillSent();
-        fCurrentPen = 0;
+    if (fHeld.pen > 0) {
+        fHeld.forgetFills();
+        fHeld.pen = 0;
     }
     const LONG id = fLastRasterPatternId;
     if (!fInGl2) {
-        if (!fFillSentPcl)
+        if (!fHeld.fillSentPcl)
             send("#1B*c%fA%A0G#1B*v4T", {id});
-        fFillSentPcl = 1;
+        fHeld.fillSentPcl = 1;
         return;
     }
-    if (!fFillSentGl2) {
+    if (!fHeld.fillSentGl2) {
         anchorFill(fRasterPaintIsHatch);
         sendGl2Fill(22, id);
     }
-    fFillSentGl2 = 1;
+    fHeld.fillSentGl2 = 1;
 }
 
 // The engine lays a hatch from the brush origin, the page's corner, where
 // GL/2 user units start; the set-up's anchor lines the dithered greys up
 // with the PCL pattern reference point, and they get it back.
 void GPcl5e::anchorFill(bool atPageCorner) {
-    if (atPageCorner == fFillAnchoredAtPage)
+    if (atPageCorner == fHeld.fillAnchoredAtPage)
         return;
     if (atPageCorner)
         send("AC0,0");
     else
         send("AC%fC%A0,%fD%A0", {0, 0, setUpAnchorX(), 4});
-    fFillAnchoredAtPage = atPageCorner;
+    fHeld.fillAnchoredAtPage = atPageCorner;
 }
 
 // Monochrome: black and white are shadings, every other grey a downloaded
@@ -230,21 +230,21 @@ void GPcl5e::sendMonochromeFill(const GRGBTriple& color) {
     const WORD pattern = isBlackOrWhite(color) ? 0 : fPatternTable->defineGreyPattern(color);
     const LONG shade = shadeOf(color);
     if (!fInGl2) {
-        if (!fFillSentPcl) {
+        if (!fHeld.fillSentPcl) {
             if (pattern)
                 send("#1B*c%fA%A0G#1B*v4T", {pattern});
             else
                 send(isWhite(color) ? "#1B*v1T" : "#1B*v0T");
         }
-        fFillSentPcl = 1;
+        fHeld.fillSentPcl = 1;
         return;
     }
-    if (!fFillSentGl2) {
+    if (!fHeld.fillSentGl2) {
         if (pattern)
             anchorFill(false);
         sendGl2Fill(pattern ? 22 : kSolidFillType, pattern ? LONG{pattern} : shade);
     }
-    fFillSentGl2 = 1;
+    fHeld.fillSentGl2 = 1;
 }
 
 void GPcl5e::applyColorFill(LONG target, bool keepPalette) {
@@ -266,16 +266,16 @@ void GPcl5e::applyColorFill(LONG target, bool keepPalette) {
         } else {
             fLastBrush.color.fRed = static_cast<BYTE>(~color.fRed);
         }
-        clearFillSent();
+        fHeld.forgetFills();
     }
     if (colorMode() == 0) {
         const BYTE grey = deviceGrey(color);
         color = {grey, grey, grey};
     }
-    const int& fillSent = fInGl2 ? fFillSentGl2 : fFillSentPcl;
+    const int& fillSent = fInGl2 ? fHeld.fillSentGl2 : fHeld.fillSentPcl;
     if (target == kBrush && (!(color == fLastBrush.color) || !fillSent))
         changed = true;
-    const BYTE noted = fPaletteInForce;
+    const BYTE noted = fHeld.palette;
     if (!keepPalette || changed)
         selectPalette(palette);
     if (fInGl2) {
@@ -284,22 +284,22 @@ void GPcl5e::applyColorFill(LONG target, bool keepPalette) {
     }
     const std::initializer_list<LONG> values = {color.fRed, color.fGreen, color.fBlue, target};
     if (!fInGl2) {
-        if (!fFillSentPcl && changed)
+        if (!fHeld.fillSentPcl && changed)
             send("#1B*v0T#1B*v%fA%A0a%fB%A0b%fC%A0c%fD%A0I#1B*v%fD%A0S", values);
-        fFillSentPcl = 1;
+        fHeld.fillSentPcl = 1;
     } else {
-        if (!fFillSentGl2 && changed) {
+        if (!fHeld.fillSentGl2 && changed) {
             send("PC%fD%A0,%fA%A0,%fB%A0,%fC%A0", values);
             if (target == kPen) {
-                const LONG former = fPenWidthSent;
-                fPenWidthSent = former + 1;
+                const LONG former = fHeld.penWidth;
+                fHeld.penWidth = former + 1;
                 setPenWidth(former);
             }
         }
-        fFillSentGl2 = 1;
+        fHeld.fillSentGl2 = 1;
     }
     if (changed) {
-        last = {color, fPaletteInForce};
+        last = {color, fHeld.palette};
         if (keepPalette)
             selectPalette(noted);
     }
@@ -332,7 +332,7 @@ void GPcl5e::setPatternIgnored(int flag) {
     if (flag == fPatternIgnored)
         return;
     fPatternIgnored = flag;
-    clearFillSent();
+    fHeld.forgetFills();
 }
 
 WORD GPcl5e::handleRasterOperation(GRasterOperation* operation) {
@@ -507,8 +507,6 @@ void GPcl5e::configurePalettes() {
         for (const auto& row : rows)
             send("#1B*o4W#09%fC%I1%fD%I1%fE%I1", {0, 0, row[0], row[1], row[2]});
     }
-    fPaletteInForce = 10;
+    fHeld.forgetPalettes();
     selectPalette(1);
-    fPaletteRecord = GPaletteTable();
-    fPaletteRecordId = 0;
 }

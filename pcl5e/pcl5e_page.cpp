@@ -134,15 +134,13 @@ void GPcl5e::pageCopies(MPersistent* bundle, LONG& copies) {
 
 // ---- page start ----
 
-// The GL/2 state of a page: nothing drawn, nothing of the pen known, the
-// page unscaled.
+// The GL/2 state of a page: nothing drawn, the page unscaled (what the
+// printer holds went with the page start's forgetHeldState).
 void GPcl5e::resetPageState() {
     fPolygonState = 0;
     fPenPosition = {};
-    fPenWidthSent = -1;
     fRotationSent = -1;
     fDashed = 0;
-    forgetPolygon();
     fPageTransformSent = false;
     fPageScale = GScaleFactors{};
     fPageOffset = GPoint{};
@@ -167,6 +165,7 @@ WORD GPcl5e::handlePageStart(GPageStart* page) {
     }
     enterPclMode(0, true);
     fCursorXUnknown = fCursorYUnknown = true;
+    forgetHeldState();
     takePageBundle();
 
     GAttributeComposite* pageState = attributesFor(setting::pageState);

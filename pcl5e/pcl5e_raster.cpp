@@ -292,9 +292,9 @@ void GPcl5e::startPattern(WORD patternId, LONG width, LONG height, BYTE bitsPerP
 void GPcl5e::startImage(const GRect& destination, LONG width, LONG height, bool forced, int method) {
     const LONG originX = fWorkingMedia ? fWorkingMedia->printableOrigin().x : 0;
     moveCursor(fEdgeToEdge ? destination.left : destination.left - originX, destination.top, true, true);
-    if (fRasterPresentation != 0) {
+    if (fHeld.rasterPresentation != 0) {
         send("#1B*r0F");
-        fRasterPresentation = 0;
+        fHeld.rasterPresentation = 0;
     }
     if (colorMode() == 2)
         send("#1B*r%fB%A0s1A", {fXResolution, width});
@@ -413,7 +413,7 @@ int GPcl5e::rasterOut(const GBitmap& bitmap, GClip* clip, const GRect& source, c
 // ---- patterns ----
 
 int GPcl5e::downloadRasterPattern(GRasterPaint* paint, WORD patternId, BYTE& palette) {
-    palette = fPaletteInForce;
+    palette = fHeld.palette;
     GBitmap* bitmap = paint ? paint->bitmap() : nullptr;
     GRect bounds;
     if (bitmap && !bitmap->isNull())
@@ -450,7 +450,7 @@ int GPcl5e::downloadRasterPattern(GRasterPaint* paint, WORD patternId, BYTE& pal
     if (colorMode() == 1 && image.bitsPerPixel() >= 8)
         image = image.reduceColorDepth();
     rasterOut(image, nullptr, bounds, destination, 1, patternId, 0);
-    palette = fPaletteInForce;
+    palette = fHeld.palette;
     return 1;
 }
 
@@ -478,13 +478,13 @@ int GPcl5e::preparePalette(const GPaletteTable* palette, BYTE bitsPerPixel, int 
 }
 
 void GPcl5e::sendPalette(BYTE bitsPerPixel, BYTE id, const GPaletteTable& palette) {
-    if (id != fPaletteInForce)
+    if (id != fHeld.palette)
         selectPalette(id);
-    if (fPaletteRecordId == fPaletteInForce && fPaletteRecord.equalContents(&palette))
+    if (fHeld.paletteRecordId == fHeld.palette && fHeld.paletteRecord.equalContents(&palette))
         return;
-    fPaletteRecordId = fPaletteInForce;
+    fHeld.paletteRecordId = fHeld.palette;
     enterPclMode(0, false);
-    fPaletteRecord = palette;
+    fHeld.paletteRecord = palette;
     const DWORD count = DWORD{1} << bitsPerPixel;
     for (DWORD i = 0; i < count; ++i) {
         GRGBTriple colour;

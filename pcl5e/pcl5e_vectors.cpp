@@ -75,7 +75,7 @@ void GPcl5e::beginPolygon(bool request) {
     if (request)
         fPolygonState |= kPolygonRequested;
     if (fPolygonState & kPolygonRequested) {
-        forgetPolygon();
+        fHeld.holdsPolygon = false;
         if (!(fPolygonState & kPolygonOpen)) {
             sendRaw("PM0");
             fPolygonState |= kPolygonOpen;
@@ -113,7 +113,7 @@ void GPcl5e::endPolygon(BYTE savedState) {
 // A page of lines changes the width with nearly every line, among a few
 // widths, so each width's command is expanded once and then kept.
 void GPcl5e::setPenWidth(LONG width) {
-    if (width == fPenWidthSent)
+    if (width == fHeld.penWidth)
         return;
     enterGl2Mode(0);
     PenWidthCommand& kept = fPenWidthCommands[static_cast<size_t>(width) % fPenWidthCommands.size()];
@@ -128,7 +128,7 @@ void GPcl5e::setPenWidth(LONG width) {
         putBytes(kept.bytes.data(), kept.length);
     else
         send("PW%fA24/1 1000/+%F3", {(width == 0 ? 1 : width) + 1});
-    fPenWidthSent = width;
+    fHeld.penWidth = width;
 }
 
 void GPcl5e::setRotation(LONG rotation) {
@@ -137,22 +137,6 @@ void GPcl5e::setRotation(LONG rotation) {
     enterGl2Mode(0);
     send("RO%fA%A0", {rotation});
     fRotationSent = rotation;
-}
-
-void GPcl5e::forgetPolygon() {
-    fHasRememberedPolygon = false;
-}
-
-// The GL/2 set-up selects pen 1 and sends no width the writer knows of.
-void GPcl5e::forgetPenState() {
-    fCurrentPen = 1;
-    fPenWidthSent = -1;
-}
-
-void GPcl5e::forgetGl2State() {
-    fScreenTypeSent = fScreenValueSent = -1;
-    fFillValueSent = -1;
-    fCapSent = fJointSent = -1;
 }
 
 // ---- the page transform ----
@@ -370,10 +354,10 @@ WORD GPcl5e::handleFillMode(GFillMode* mode) {
 
 WORD GPcl5e::handleCap(GCap* cap) {
     static constexpr LONG kCaps[] = {4, 2, 1};  // round, square, butt
-    if (cap->cap() >= 0 && cap->cap() < 3 && kCaps[cap->cap()] != fCapSent) {
+    if (cap->cap() >= 0 && cap->cap() < 3 && kCaps[cap->cap()] != fHeld.cap) {
         enterGl2Mode(0);
         send("LA1,%fA%A0", {kCaps[cap->cap()]});
-        fCapSent = kCaps[cap->cap()];
+        fHeld.cap = kCaps[cap->cap()];
     }
     cap->setModified(0);
     return takePendingError();
@@ -381,10 +365,10 @@ WORD GPcl5e::handleCap(GCap* cap) {
 
 WORD GPcl5e::handleJoint(GJoint* joint) {
     static constexpr LONG kJoints[] = {1, 4, 5, 6};  // miter, round, bevel, default
-    if (joint->joint() >= 0 && joint->joint() < 4 && kJoints[joint->joint()] != fJointSent) {
+    if (joint->joint() >= 0 && joint->joint() < 4 && kJoints[joint->joint()] != fHeld.joint) {
         enterGl2Mode(0);
         send("LA2,%fA%A0", {kJoints[joint->joint()]});
-        fJointSent = kJoints[joint->joint()];
+        fHeld.joint = kJoints[joint->joint()];
     }
     joint->setModified(0);
     return takePendingError();
@@ -393,7 +377,7 @@ WORD GPcl5e::handleJoint(GJoint* joint) {
 WORD GPcl5e::handleMiterJoint(GMiterJoint* joint) {
     enterGl2Mode(0);
     send("LA2,1,3,%fA%A0", {realToLong(joint->miterLimit())});
-    fJointSent = -1;  // the limit is not remembered, so a later joint goes out again
+    fHeld.joint = -1;  // the limit is not remembered, so a later joint goes out again
     joint->setModified(0);
     return takePendingError();
 }
@@ -747,19 +731,19 @@ void GPcl5e::polyLineTo(const GPointListGraphic& graphic) {
 }
 
 bool GPcl5e::isRememberedPolygon(const GPolygonGraphic& polygon) const {
-    if (!fHasRememberedPolygon || (fPolygonState & kPolygonRequested) ||
-        fRememberedPolygon.size() != polygon.pointCount())
+    if (!fHeld.holdsPolygon || (fPolygonState & kPolygonRequested) ||
+        fHeld.polygon.size() != polygon.pointCount())
         return false;
     for (DWORD i = 0; i < polygon.pointCount(); ++i) {
-        if (!(*polygon.pointAt(i) == fRememberedPolygon[i]))
+        if (!(*polygon.pointAt(i) == fHeld.polygon[i]))
             return false;
     }
     return true;
 }
 
 void GPcl5e::rememberPolygon(const GPolygonGraphic& polygon) {
-    fRememberedPolygon.assign(polygon.pointAt(0), polygon.pointAt(0) + polygon.pointCount());
-    fHasRememberedPolygon = true;
+    fHeld.polygon.assign(polygon.pointAt(0), polygon.pointAt(0) + polygon.pointCount());
+    fHeld.holdsPolygon = true;
 }
 
 WORD GPcl5e::handlePolygonGraphic(GPolygonGraphic* polygon) {
@@ -831,13 +815,13 @@ void GPcl5e::fillRectangle(GRect rectangle) {
     }
     enterGl2Mode(kFillMask);
     selectFill(fBrushFillKind, kPcl5eVectorsBrush);
-    const bool removeWindow = fClipModeSent == 1;
+    const bool removeWindow = fHeld.clipMode == 1;
     if (removeWindow) {
         if (fClipMode == 1)
             fPendingGl2 |= kPendingInputWindow;
         else
             fPendingGl2 &= ~kPendingInputWindow;
-        fClipModeSent = 0;
+        fHeld.clipMode = 0;
     }
     const std::initializer_list<LONG> values = {rectangle.left, rectangle.top,
                                                 LONG{rectangle.right} - rectangle.left,
@@ -846,7 +830,7 @@ void GPcl5e::fillRectangle(GRect rectangle) {
         send(removeWindow ? "IWPU%fA%A0,%fB%A0RQ%fC%A0,%fD%A0" : "PU%fA%A0,%fB%A0RQ%fC%A0,%fD%A0", values);
         return;
     }
-    forgetPolygon();
+    fHeld.holdsPolygon = false;
     send(removeWindow ? "IWPU%fA%A0,%fB%A0RR%fC%A0,%fD%F1" : "PU%fA%A0,%fB%A0RR%fC%A0,%fD%F1", values);
 }
 
@@ -870,11 +854,11 @@ WORD GPcl5e::writeScanline(GGraphic* graphic) {
         return takePendingError();
     enterGl2Mode(0);
     setPatternTransparency(fBrushFillKind == 0 || fBrushFillKind == 2 ? 0 : fPatternTransparency);
-    if (fClipModeSent == 1) {
+    if (fHeld.clipMode == 1) {
         send("IW");
         if (fClipMode == 1)
             fPendingGl2 |= kPendingInputWindow;
-        fClipModeSent = 0;
+        fHeld.clipMode = 0;
     }
     // The run height in plotter units follows the page's y scale; a scale
     // too small to give a whole hundredth keeps the smallest height.

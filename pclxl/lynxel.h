@@ -283,9 +283,7 @@ private:
     bool usesPatternSource() const {
         return fPenKind == 1 || fPenKind == 2 || fBrushKind == 1 || fBrushKind == 2;
     }
-    /// Forgets what the printer holds, and has the chain hand on the whole
-    /// drawing state with the next drawing.
-    void forgetHeldState();
+    void clearHeldState() override { fHeld.forget(); }
 
     // Text runs and font selection.
     GLynxelFontList& fontList() const;

@@ -209,11 +209,6 @@ void GLynxel::applyAttributes(DWORD attributeId) {
     }
 }
 
-void GLynxel::forgetHeldState() {
-    fHeld.forget();
-    resendDrawingParts();
-}
-
 // ---- line attributes ----
 
 WORD GLynxel::handleCap(GCap* cap) {

@@ -5,12 +5,14 @@
 // the grey once.
 //
 // Whatever may leave the printer holding something else makes the writer
-// forget it all: a page start (the printer starts the page from its
-// defaults), a new page transform (clips, widths and dashes are fixed in
-// the space in force when they are set), pass-through bytes, an image or
-// raster pattern (each sets a colour space of its own), the change of
-// scale around a band. A pattern source is never held: each use defines its
-// pattern again.
+// forget it all, through the writer base's `forgetHeldState`, which also
+// has the chain hand every part on again: a document or page start (the
+// printer starts the page from its defaults), a new page transform (clips,
+// widths and dashes are fixed in the space in force when they are set),
+// pass-through bytes, an image (which sets a colour space of its own), the
+// change of scale around a band. A raster pattern forgets the colour space
+// and the source it sets; a pattern source is never held: each use defines
+// its pattern again.
 #pragma once
 
 #include <array>

@@ -84,7 +84,7 @@ WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
 // each change of scale around the band, as is all else held.
 void GLynxel::setScaleAndClip(const GScaleFactors& scale, GClip* clip) {
     xlSetPageScale(fStream, scale.x, scale.y);
-    fHeld.forget();
+    forgetHeldState();
     if (clip)
         clip->dispatchTo(this);
 }

@@ -192,7 +192,7 @@ WORD GLynxel::handleDocumentStart(GDocumentStart* start) {
                               3);
     xlOpenDataSourceDataOrg(fStream, 0, 1);
     fLastMediaSource = -1;
-    fHeld.forget();
+    forgetHeldState();
     if (GValueAttribute* style = valueAttributeIn(document, setting::deviceRenderingStyle))
         xlVendorUnique2002(fStream, static_cast<uint8_t>(style->value()));
     if (GValueAttribute* downloadMode = valueAttributeIn(document, setting::fontDownloadMode))
@@ -285,7 +285,7 @@ WORD GLynxel::handlePassThrough(GPassThroughCommand* command) {
 // starts the page from its own defaults.
 void GLynxel::takePageBundle() {
     fSentPlacement.reset();
-    fHeld.forget();
+    forgetHeldState();
     fHalftoneChoice = MappedChoice{};
     fColorMapChoice = MappedChoice{};
     MPersistent* initial = initialAttributes() ? initialAttributes()->findById(setting::drawingState) : nullptr;

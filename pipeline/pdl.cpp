@@ -204,6 +204,11 @@ WORD GPdl::handleDocumentStart(GDocumentStart* start) {
     return 0;
 }
 
+void GPdl::forgetHeldState() {
+    clearHeldState();
+    resendDrawingParts();
+}
+
 void GPdl::leaveJob() {
     fJobFlag = 0;
     fRenderDevice = nullptr;

@@ -145,6 +145,16 @@ protected:
     /// earlier list, whose records stay listed in it.
     std::unique_ptr<GDownloadedFontList> exchangeDownloadedFontList(std::unique_ptr<GDownloadedFontList> list);
     void setDeviceFontLookup() { fDeviceFontLookup = 1; }
+    /// The printer no longer holds what the writer sent of the drawing
+    /// state: a page start, a band, a form's start or end, application
+    /// data of any kind, a clip restore, an error that leaves the stream
+    /// unknown. The writer's record goes, and the chain hands every part of
+    /// the drawing state on again with the next drawing, so that the
+    /// drawing carries each part it needs. Every such reset calls this and
+    /// nothing else.
+    void forgetHeldState();
+    /// Empties the writer's record of what the printer holds.
+    virtual void clearHeldState() = 0;
 
     int fJobFlag = 0;
     int fScanlineBlock = 0;

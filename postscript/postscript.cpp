@@ -142,35 +142,33 @@ GDitherMatrix* GPostScript::halftoneMatrix() const {
 // counts pixels downward; the page's default space counts points upward
 // from the paper's corner. Application PostScript runs in the default
 // space, whatever the driver's drawings set before it; the driver's next
-// drawing finds its own space again.
+// drawing finds its own space again. Both ways set the space whole, from
+// the default matrix (the form's, inside a form's file), never by steps
+// relative to the space in force: steps would carry the rounding of their
+// operands into every later drawing, and after the application's data the
+// space in force is whatever the application left.
 void GPostScript::setOutputMode(int mode) {
     if (mode == fOutputMode)
         return;
     const int previous = fOutputMode;
     fOutputMode = mode;
-    // Application PostScript may change anything the printer held.
-    fHeld.forgetAll();
     const bool shift = fFormOutput != 2 && fRawOriginShift == 1 && fCurrentMedia;
     if (mode == kDeviceMode && previous == kRawMode) {
         if (fFormOutput)
             fEmitter->openProcSet(kStandardProcSet);
         if (fDeviceFlagBit0)
             fEmitter->grestore();
-        else if (shift && !fInDriverSpace)
-            enterDriverSpace();
+        if (shift)
+            writeDriverSpace();
     } else if (mode == kRawMode && previous == kNoMode) {
         fRawOriginShift = 1;
     } else if (mode == kRawMode && previous == kDeviceMode) {
-        const bool driverSpace = fInDriverSpace;
         if (fDeviceFlagBit0) {
             fEmitter->gsave();
             fEmitter->initClip();
         }
         if (shift && fInDriverSpace)
-            leaveDriverSpace();
-        // The grestore on the way back brings the space back with it.
-        if (fDeviceFlagBit0)
-            fInDriverSpace = driverSpace;
+            writeDefaultSpace();
         if (fFormOutput)
             fEmitter->closeProcSet(kStandardProcSet);
     }
@@ -222,21 +220,22 @@ WORD GPostScript::handlePassThrough(GPassThroughCommand* command) {
         addFontProcedures(false);
     setOutputMode(kRawMode);
     fEmitter->flush();
-    fHeld.forgetAll();
     if (!fFormOutput) {
         fEmitter->writePassThrough(command->data(), command->length());
-        watchFormCapture(command->data(), command->length());
-        return takePendingStatus();
-    }
-    if (GOutputChannel* channel = outputChannel(); channel && outputEnabled()) {
+    } else if (GOutputChannel* channel = outputChannel(); channel && outputEnabled()) {
         DWORD written = 0;
         if (const WORD status = channel->write(command->data(), command->length(), &written)) {
             setOutputEnabled(0);
             setWriteError(status);
         }
     }
+    // The application's PostScript may have set anything, and left it so.
+    // Form output sets no space of its own on the way back: the placement
+    // goes again.
+    forgetHeldState();
+    if (fFormOutput)
+        resendPlacement();
     watchFormCapture(command->data(), command->length());
-    attributesFor(setting::drawingState)->clear();
     return takePendingStatus();
 }
 

@@ -242,6 +242,7 @@ public:
 
 private:
     // ---- drawing state: each part only when the printer lacks it ----
+    void clearHeldState() override { fHeld.forget(); }
     void sendLineWidth(LONG width);
     /// An empty list draws solid.
     void sendDash(std::vector<SHORT> dashes);
@@ -267,17 +268,20 @@ private:
     /// The page's default space placed as `transform` places the page:
     /// moved, turned and, `withScale`, scaled.
     void writeTransform(const GTransformAttribute& transform, bool withScale);
-    /// From the page's default space into the driver's device space, and
-    /// back: both relative to the space they start from.
-    void enterDriverSpace();
-    void leaveDriverSpace();
-    /// The placement the driver's device space has now: the one written
-    /// last, else the printable area's corner.
+    /// A placement of the driver's device space: the page's, or before
+    /// one was written the printable area's corner.
     struct DriverPlacement {
         GPoint offset;
         GScaleFactors scale;
         SHORT rotation = 0;
     };
+    void writePlacement(const DriverPlacement& placement, bool withScale);
+    /// The driver's device space, and the default space application
+    /// PostScript runs in; each set whole (see setOutputMode).
+    void writeDriverSpace();
+    void writeDefaultSpace();
+    /// The placement the driver's device space has now: the one written
+    /// last, else the printable area's corner.
     DriverPlacement driverPlacement() const;
     real xDpi() const;
     real yDpi() const;
@@ -368,6 +372,9 @@ private:
     void watchFormCapture(const BYTE* data, size_t length);
     /// The page's bookkeeping comes back; the form's is forgotten.
     void endFormCapture();
+    /// The placement goes again with the next drawing, and the whole
+    /// drawing state after it.
+    void resendPlacement();
 
     std::unique_ptr<GPSEmitter> fEmitter;
     SHORT fReserved = 1;
@@ -390,9 +397,8 @@ private:
     int fDeviceFlagBit30 = 0;
     int fOutputMode = kNoMode;
     int fRawOriginShift = 0;
-    // Whether the printer's current matrix is the driver's device space:
-    // not at a page's start, nor after application PostScript took the
-    // default space.
+    // Whether the printer's current matrix may be other than the default
+    // space: false at a page's start and once the default space was set.
     bool fInDriverSpace = false;
     GPoint fCurrentPoint;
     SHORT fLastMediaSource = 0;

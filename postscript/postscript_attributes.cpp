@@ -367,51 +367,43 @@ WORD GPostScript::handleTransform(GTransformAttribute* transform) {
         enterDeviceMode();
         writeTransform(*transform, true);
         fPlacement.emplace(*transform);
-        fInDriverSpace = true;
     }
     transform->setModified(0);
     return takePendingStatus();
 }
 
 void GPostScript::writeTransform(const GTransformAttribute& transform, bool withScale) {
-    GPoint offset;
-    GScaleFactors scale;
-    transform.offset(offset);
-    transform.scale(scale);
-    fHeld.clip.reset();
-    fEmitter->pageTransform();
-    fEmitter->translate(offset.x, offset.y);
-    fEmitter->rotate(-real(transform.rotation()));
-    if (withScale)
-        fEmitter->scale(usableScale(scale.x), usableScale(scale.y));
+    DriverPlacement placement;
+    transform.offset(placement.offset);
+    transform.scale(placement.scale);
+    placement.rotation = transform.rotation();
+    writePlacement(placement, withScale);
 }
 
-// From the default space to the device space the page's placement (or,
-// before one was written, the printable area's corner) makes; relative, so
-// that inside a form's file it follows where the form is placed.
-void GPostScript::enterDriverSpace() {
-    const DriverPlacement placement = driverPlacement();
-    fHeld.clip.reset();
-    fEmitter->scale(real(72) / xDpi(), real(-72) / yDpi());
-    fEmitter->translate(placement.offset.x, static_cast<SHORT>(placement.offset.y - fCurrentMedia->size().y));
-    if (placement.rotation != 0)
-        fEmitter->rotate(-real(placement.rotation));
-    if (!(placement.scale == GScaleFactors{}))
+// Set whole from the default space, so that a space written twice is the
+// same space to the last bit.
+void GPostScript::writePlacement(const DriverPlacement& placement, bool withScale) {
+    fHeld.forgetClip();
+    fEmitter->pageTransform(fPageState != nullptr);
+    fEmitter->translate(placement.offset.x, placement.offset.y);
+    fEmitter->rotate(-real(placement.rotation));
+    if (withScale)
         fEmitter->scale(usableScale(placement.scale.x), usableScale(placement.scale.y));
     fInDriverSpace = true;
 }
 
-// The steps of enterDriverSpace undone, last first.
-void GPostScript::leaveDriverSpace() {
-    const DriverPlacement placement = driverPlacement();
-    fHeld.clip.reset();
-    if (!(placement.scale == GScaleFactors{}))
-        fEmitter->scale(real(1) / usableScale(placement.scale.x), real(1) / usableScale(placement.scale.y));
-    if (placement.rotation != 0)
-        fEmitter->rotate(real(placement.rotation));
-    fEmitter->translate(static_cast<SHORT>(-placement.offset.x),
-                        static_cast<SHORT>(fCurrentMedia->size().y - placement.offset.y));
-    fEmitter->scale(xDpi() * real(1.0f / 72.0f), yDpi() * real(-1.0f / 72.0f));
+void GPostScript::writeDriverSpace() {
+    writePlacement(driverPlacement(), true);
+}
+
+// Inside a form's file the default space is the one the file starts in,
+// wherever the form is placed.
+void GPostScript::writeDefaultSpace() {
+    fHeld.forgetClip();
+    if (fPageState)
+        fEmitter->formSpace();
+    else
+        fEmitter->defaultSpace();
     fInDriverSpace = false;
 }
 

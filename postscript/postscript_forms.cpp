@@ -10,8 +10,10 @@
 // uses on its own; at the marker the page's bookkeeping comes back as it
 // was. Download numbers stay taken across the two, so that the form's font
 // names never meet the page's. The same holds for the procedure sets and
-// the drawing state the content sends: the page's next drawing sends its
-// whole state again, placement included.
+// the drawing state: the form's content sends its whole state, and after
+// it the page's next drawing sends its whole state again, placement
+// included. The file keeps the space it starts in, where the form is
+// placed, as the default space of the content's drawings.
 #include "postscript/postscript.h"
 
 #include "graphics/state.h"
@@ -27,11 +29,13 @@ namespace {
 // The end of the data the store procedure's filter reads.
 constexpr std::string_view kFormEndMarker = "%%VDP_ENDFORM";
 
-GTransformAttribute* placementIn(GAttributeComposite& drawing) {
-    return static_cast<GTransformAttribute*>(drawing.findByKind(GTransformAttribute::kClassNumber));
-}
-
 }  // namespace
+
+// A changed placement sends the whole drawing state after it.
+void GPostScript::resendPlacement() {
+    if (MPersistent* placement = attributesFor(setting::drawingState)->findByKind(GTransformAttribute::kClassNumber))
+        static_cast<GTransformAttribute*>(placement)->setModified(1);
+}
 
 void GPostScript::beginFormCapture() {
     if (fPageState)
@@ -52,7 +56,9 @@ void GPostScript::beginFormCapture() {
     page->procSetsWritten = fEmitter->procSetsWritten();
     fPageState = std::move(page);
     fCaptureTail.clear();
-    fHeld.forgetAll();
+    fEmitter->keepFormSpace();
+    fInDriverSpace = false;
+    forgetHeldState();
 }
 
 // The filter ends the data at the marker wherever it stands, also inside
@@ -88,10 +94,8 @@ void GPostScript::endFormCapture() {
     fPlacement = page.placement;
     fInDriverSpace = page.inDriverSpace;
     fEmitter->setProcSetsWritten(page.procSetsWritten);
-    // A changed placement sends the whole drawing state after it.
-    if (GTransformAttribute* placement = placementIn(*attributesFor(setting::drawingState)))
-        placement->setModified(1);
+    resendPlacement();
     fPageState.reset();
     fCaptureTail.clear();
-    fHeld.forgetAll();
+    forgetHeldState();
 }

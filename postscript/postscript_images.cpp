@@ -147,7 +147,7 @@ WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
     if (postScriptImagesIsEmpty(source) || postScriptImagesIsEmpty(destination))
         return takePendingStatus();
     GBitmap image = graphic->bitmap();
-    if (std::find(std::begin(kMaskRops), std::end(kMaskRops), fEmitter->ropCode()) != std::end(kMaskRops))
+    if (fHeld.rop && std::find(std::begin(kMaskRops), std::end(kMaskRops), *fHeld.rop) != std::end(kMaskRops))
         image = image.reduceColorDepth();
     if (band) {
         enterDeviceMode();
@@ -162,7 +162,7 @@ WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
         drawImage(image, &cut, source, destination, 0, 0, 0);
     if (band) {
         fEmitter->grestore();
-        fHeld.forgetGraphicsState();
+        forgetHeldState();
     }
     return takePendingStatus();
 }

@@ -176,7 +176,7 @@ WORD GPostScript::handleDocumentStart(GDocumentStart* start) {
     fOutputMode = kNoMode;
     fRawOriginShift = 1;
     fInDriverSpace = false;
-    fHeld.forgetAll();
+    forgetHeldState();
     document->clearAllModified();
     enterDocument();
     return takePendingStatus();
@@ -383,7 +383,7 @@ WORD GPostScript::handlePageStart(GPageStart* page) {
     }
     fPlacement.reset();
     fInDriverSpace = false;
-    fHeld.forgetAll();
+    forgetHeldState();
     takePageBundle();
     // Each page selects its fonts anew: the page's gsave and grestore
     // leave the printer without the font the last page selected.

@@ -178,15 +178,21 @@ public:
     WORD endImage();
     WORD endBandedImage();
     WORD rop(LONG code);
-    /// Whether the last raster operation paints through a mask at depth 1.
-    bool ropUsesMask() const;
-    /// The last raster operation's code (its low byte).
-    LONG ropCode() const { return fRopCode; }
     WORD transparency(LONG mode);
     WORD translate(SHORT x, SHORT y);
     WORD rotate(real degrees);
     WORD scale(real sx, real sy);
-    WORD pageTransform();
+    /// The page's default space, or inside a form's file the space the
+    /// file started in, set whole; then turned to the page's orientation
+    /// and scaled to device pixels with y growing down the page.
+    WORD pageTransform(bool inForm);
+    /// The page's default space, set whole.
+    WORD defaultSpace();
+    /// Keeps the space a form's file starts in, where the form is placed:
+    /// written first into the file.
+    WORD keepFormSpace();
+    /// The space kept by `keepFormSpace`, set whole.
+    WORD formSpace();
     WORD endPage();
     /// `codes16` (code mode 2) or `codes8`, one of them non-empty; the
     /// advances, when given, hold one value per character.
@@ -242,7 +248,6 @@ private:
     std::array<int, 3> fOpenStack{};
     int fOpenDepth = 0;
     LONG fDataLength = 0;
-    std::array<BYTE, 3> fLastColor{};
     int fRenderingRequested = 0;
     WORD fScreenFrequency = 1060;
     WORD fScreenAngle = 450;
@@ -283,7 +288,6 @@ private:
     int fLevelCheckPending = 0;
     int fErrorHandler = 0;
     Entry<int> fExtendedPrintArea;
-    LONG fRopCode = 0;
     int fInDataBlock = 0;
     int fAscii85Pending = 0;
     DWORD fAscii85Carry = 0;

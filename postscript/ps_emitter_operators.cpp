@@ -542,12 +542,10 @@ WORD GPSEmitter::endScanlineBlock() {
 }
 
 WORD GPSEmitter::brushGrey(BYTE grey) {
-    fLastColor = {grey, grey, grey};
     return Words(*this).number(grey).name("F\r\n").send();
 }
 
 WORD GPSEmitter::brushRGB(BYTE r, BYTE g, BYTE b) {
-    fLastColor = {r, g, b};
     return Words(*this).number(r).number(g).number(b).name("H\r\n").send();
 }
 
@@ -560,12 +558,10 @@ WORD GPSEmitter::nullBrush() {
 }
 
 WORD GPSEmitter::penGrey(BYTE grey) {
-    fLastColor = {grey, grey, grey};
     return Words(*this).number(grey).name("J\r\n").send();
 }
 
 WORD GPSEmitter::penRGB(BYTE r, BYTE g, BYTE b) {
-    fLastColor = {r, g, b};
     return Words(*this).number(r).number(g).number(b).name("L\r\n").send();
 }
 
@@ -692,12 +688,7 @@ WORD GPSEmitter::endBandedImage() {
 }
 
 WORD GPSEmitter::rop(LONG code) {
-    fRopCode = code & 0xFF;
-    return Words(*this).number(fRopCode).name("R3\r\n").send();
-}
-
-bool GPSEmitter::ropUsesMask() const {
-    return fRopCode == 34 || fRopCode == 136 || fRopCode == 184 || fRopCode == 186 || fRopCode == 226;
+    return Words(*this).number(code & 0xFF).name("R3\r\n").send();
 }
 
 WORD GPSEmitter::transparency(LONG mode) {
@@ -722,10 +713,22 @@ WORD GPSEmitter::scale(real sx, real sy) {
     return writeOperator("AC");
 }
 
-// The page's default space in points, turned to the page's orientation,
-// scaled to device pixels with y growing down the page.
-WORD GPSEmitter::pageTransform() {
-    if (const WORD status = writeOperator("AF"))
+WORD GPSEmitter::defaultSpace() {
+    return writeOperator("AF");
+}
+
+// Defined in the dictionary the form's procedure opens for the file, so
+// that it lives as long as the file runs and never meets the page's names.
+WORD GPSEmitter::keepFormSpace() {
+    return put("/pdFormSpace matrix currentmatrix def\r\n");
+}
+
+WORD GPSEmitter::formSpace() {
+    return put("pdFormSpace setmatrix\r\n");
+}
+
+WORD GPSEmitter::pageTransform(bool inForm) {
+    if (const WORD status = inForm ? formSpace() : defaultSpace())
         return status;
     const SHORT first = fPageSize[0], second = fPageSize[1];
     if (fMirror)

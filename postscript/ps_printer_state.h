@@ -3,12 +3,19 @@
 // again. The chain's modified flags only say that a part may have changed;
 // this is the writer's own record of what went out.
 //
-// A part is known only from its sending until something takes it from the
-// printer: a page start, a form's capture, application PostScript, a
-// grestore (the graphics-state parts: line width, dash, cap, join, miter
-// limit and clip). The procedures' own variables (paints, colour space,
-// fill and clip rules, raster operation) outlive a grestore. A clip is
-// known only under the transform it was sent under.
+// What resets what, in one place:
+// - the whole record goes, through the writer base's `forgetHeldState`
+//   (which also has the chain hand every part on again), at a page start,
+//   a form's capture start and end, application PostScript of any kind,
+//   and the grestore after a band (which takes back the clip and the line
+//   parts);
+// - a new space (a placement, the way into or out of the driver's space)
+//   takes the clip alone: a clip is known only under the space it was
+//   sent in;
+// - an image's colour space replaces the held one.
+// The procedures' own variables (paints, colour space, fill and clip
+// rules, raster operation) would outlive a grestore, but nothing keeps
+// them apart: a reset forgets all.
 #pragma once
 
 #include "graphics/geometry.h"
@@ -49,17 +56,10 @@ public:
         return true;
     }
 
-    /// Nothing is known: a page start, a form, application PostScript.
-    void forgetAll() { *this = GPSPrinterState(); }
-    /// What a grestore takes back.
-    void forgetGraphicsState() {
-        lineWidth.reset();
-        dash.reset();
-        lineCap.reset();
-        lineJoin.reset();
-        miterLimit.reset();
-        clip.reset();
-    }
+    /// Nothing is known.
+    void forget() { *this = GPSPrinterState(); }
+    /// The space changed under the clip.
+    void forgetClip() { clip.reset(); }
 
     // The graphics state's parts.
     std::optional<LONG> lineWidth;

@@ -78,6 +78,23 @@ constexpr std::array<const char*, 8> kTexts = {"Quarterly figures",
                                                "naïve café, 12 × 3 = 36",
                                                "A",
                                                "Total: $1,234.56 (net)"};
+// Application data, most of it changing the printer's state and leaving it
+// so: PostScript (as text, and the same bytes passed through, which only
+// the PostScript printer takes) and raw PCL XL (a pen width, a line cap, a
+// raster operation).
+constexpr std::array<const char*, 8> kPostScriptData = {
+    "2 setlinewidth",
+    "[50 50] 0 setdash 0.5 setgray",
+    "0 0 200 200 rectclip",
+    "initclip",
+    "100 100 translate 2 2 scale 0.8 setgray 9 setlinewidth",
+    "% a note from the application",
+    "gsave 0.3 setgray 72 72 moveto 144 0 rlineto 0 36 rlineto -144 0 rlineto closepath fill grestore",
+    "1 setlinecap 2 setlinejoin 30 setmiterlimit"};
+constexpr std::array<const char*, 3> kPassThroughData = {"32207365746C696E6577696474680A",
+                                                         "5B3330203130205D203020736574646173680A",
+                                                         "25206E6F74650A"};
+constexpr std::array<const char*, 3> kXLData = {"C10200F84B7A", "C000F84771", "C066F82C7B"};
 constexpr std::array<const char*, 4> kJoins = {"", "round", "bevel", "miter"};
 constexpr std::array<const char*, 4> kCaps = {"", "round", "square", "butt"};
 
@@ -115,6 +132,8 @@ public:
                 fBanded = true;
             }
         }
+        if (!layout.watermark && chance(40))
+            fOut << "setting 702 1\n";
         if (chance(20))
             fOut << "jobinfo user \"user" << pick(100) << "\"\njobinfo app \"Application Info: Gen;Gen;1.0;\"\n";
         const int pageLines = between(1, fBanded ? 2 : 3);
@@ -142,14 +161,15 @@ private:
             // A pen or brush kept from the call before is as common as a new one.
             if (chance(50))
                 changePen();
-            switch (pick(11)) {
+            switch (pick(12)) {
             case 0: case 1: writeBox("rect"); break;
             case 2: writeBox("ellipse"); break;
             case 3: case 4: writeLine(); break;
             case 5: case 6: writePath(); break;
             case 7: case 8: writeText(); break;
             case 9: writeImage(); break;
-            default: clipped = writeClipOrEscape(clipped); break;
+            case 10: clipped = writeClipOrEscape(clipped); break;
+            default: writeApplicationData(); break;
             }
         }
         if (clipped && chance(50))
@@ -325,12 +345,52 @@ private:
         }
     }
 
+    /// Data of an application among the drawings, or a form it defines
+    /// with drawings of the driver, places and may remove (forms take
+    /// effect only on the PostScript printer with setting 702).
+    void writeApplicationData() {
+        switch (pick(4)) {
+        case 0: fOut << "postscript \"" << kPostScriptData[static_cast<size_t>(pick(8))] << "\"\n"; break;
+        case 1: fOut << "passthrough " << kPassThroughData[static_cast<size_t>(pick(3))] << '\n'; break;
+        case 2: fOut << "xldata " << kXLData[static_cast<size_t>(pick(3))] << '\n'; break;
+        default: writeForm(); break;
+        }
+    }
+
+    void writeForm() {
+        const std::string name = "Form" + std::to_string(fForms++);
+        fOut << "form define " << name << ' ' << between(1, 3) << " 0 0 " << between(72, 612) << ' '
+             << between(72, 792) << '\n';
+        const int drawings = between(1, 3);
+        for (int drawing = 0; drawing < drawings; ++drawing) {
+            if (chance(50))
+                changePen();
+            switch (pick(4)) {
+            case 0: writeBox("rect"); break;
+            case 1: writeLine(); break;
+            case 2: writePath(); break;
+            default: writeText(); break;
+            }
+        }
+        fOut << "form end " << name << '\n';
+        const int placements = between(0, 2);
+        for (int placement = 0; placement < placements; ++placement) {
+            if (chance(60))
+                fOut << "form place " << name << " 1 0 0 1 " << between(-72, 144) << ' ' << between(-144, 72) << '\n';
+            else
+                fOut << "form place " << name << " 0.5 0 0 0.5 " << between(0, 300) << ' ' << between(0, 400) << '\n';
+        }
+        if (chance(30))
+            fOut << "form remove " << name << '\n';
+    }
+
     SeededRandom fRandom;
     std::ostringstream& fOut;
     Pen fPen;
     int fWidth = 0;
     int fHeight = 0;
     bool fBanded = false;
+    int fForms = 0;
 };
 
 }  // namespace

@@ -1,8 +1,11 @@
 #pragma once
 // Seeded job scripts that between them use every drawing word of the host's
-// job scripts, pens and brushes that change between calls and that stay,
-// several pages, every page filter and layout the scripts can ask for, both
-// orientations and several papers: the input of the output-identity check
+// job scripts, application data among the drawings (PostScript, bytes
+// passed through, raw PCL XL, forms defined, placed and removed), much of
+// it changing the printer's state and leaving it so, pens and brushes that
+// change between calls and that stay, several pages, every page filter and
+// layout the scripts can ask for, both orientations and several papers:
+// the input of the output-identity check
 // (scripts/compare_outputs.sh) and of the output digests in the host tests.
 // Job N is the same text on every run, compiler and library.
 

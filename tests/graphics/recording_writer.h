@@ -20,6 +20,7 @@ public:
     WORD setBrushRasterPaint(GRasterPaint*) override { return log("setBrushRasterPaint"); }
     WORD setBrushColor(GColorPaint*) override { return log("setBrushColor"); }
     void removeDownloadedFont(const RWCString& name) override { fLog.push_back("removeDownloadedFont " + name.str()); }
+    void clearHeldState() override {}
 
     std::vector<std::string> fLog;
     WORD fStatus = 0;

@@ -7,10 +7,12 @@
 #include "tests/support/dsc_checker.h"
 #include "tests/support/ghostscript_runner.h"
 #include "tests/support/grey_page.h"
+#include "tests/support/printed_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +84,17 @@ protected:
         EXPECT_EQ(run.pages, pages) << run.output;
         std::string fault;
         GreyPage page = renderGreyPage(job, kPointDpi, fault);
+        EXPECT_EQ(fault, "");
+        return page;
+    }
+
+    /// The first page of `script`'s job at `dpi`, the job run cleanly.
+    GreyPage printedAt(const std::string& script, int dpi = 300) {
+        const std::string job = play(script);
+        const GhostscriptRun run = runGhostscript(job);
+        EXPECT_EQ(run.fault(), "") << run.output;
+        std::string fault;
+        GreyPage page = renderGreyPage(job, dpi, fault);
         EXPECT_EQ(fault, "");
         return page;
     }
@@ -208,3 +221,162 @@ TEST_F(HostPSApplicationData, AGreyInsideAFormIsSentAgainForThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Where two pages differ, as the count of differing pixels; every pixel
+/// counts when the sizes differ.
+int differingPixels(const GreyPage& a, const GreyPage& b) {
+    if (a.width != b.width || a.height != b.height)
+        return a.width * a.height + b.width * b.height;
+    int differing = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        differing += a.pixels[i] != b.pixels[i] ? 1 : 0;
+    return differing;
+}
+
+/// A path of one closed box, filled in `grey` and stroked `width` wide.
+std::string boxPath(int left, int top, int right, int bottom, int grey, int width) {
+    const auto point = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y) + "\n"; };
+    return "path\nmoveto " + point(left, top) + "lineto " + point(right, top) + "lineto " + point(right, bottom) +
+           "lineto " + point(left, bottom) + "close\ndraw fill grey " + std::to_string(grey) + " stroke " +
+           std::to_string(width) + "\n";
+}
+
+std::string rectAt(int left, int top, int right, int bottom, int grey) {
+    return "rect " + std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) + " " +
+           std::to_string(bottom) + " grey " + std::to_string(grey) + "\n";
+}
+
+/// Small rectangles, each after `between` (when given) with its number.
+std::string rectanglesAfter(int count, const std::string& between) {
+    std::string drawings;
+    for (int i = 0; i < count; ++i) {
+        if (!between.empty())
+            drawings += between + " " + std::to_string(i) + "\"\n";
+        drawings += rectAt(300 + i % 40 * 100, 300 + i / 40 * 100, 340 + i % 40 * 100, 340 + i / 40 * 100, 0);
+    }
+    return drawings + rectAt(4000, 5800, 4600, 6200, 0);
+}
+
+/// A job with the application's data among the driver's drawings, and
+/// the same job without it.
+struct DataCase {
+    const char* name;
+    std::string with;
+    std::string without;
+};
+
+/// The application's data here draws nothing of its own, yet it changes
+/// the PostScript printer's state and leaves it so (a width, a dash and a
+/// grey, a clip, a moved and scaled space), passes through only (a
+/// comment), or keeps the driver's drawings in a form placed where they
+/// would print.
+std::vector<DataCase> stateChangingData() {
+    const std::string start = "document \"State\"\npaper Letter\nsetting 702 1\npage\n";
+    const std::string drawings = rectAt(600, 2600, 1800, 3400, 40) + "ellipse 2200 2600 3400 3400 grey 70\n" +
+                                 "line 600 3800 3400 3800 width 12\n";
+    struct Part {
+        const char* name;
+        std::string before;
+        std::string data;
+        std::string after;
+    };
+    const Part parts[] = {
+        {"a line width", boxPath(600, 600, 2400, 1800, 20, 40), "postscript \"2 setlinewidth\"\n",
+         boxPath(600, 2400, 2400, 3600, 60, 40)},
+        {"a line width passed through", boxPath(600, 600, 2400, 1800, 20, 40),
+         "passthrough 32207365746C696E6577696474680A\n", boxPath(600, 2400, 2400, 3600, 60, 40)},
+        {"a dash and a grey", "line 600 600 4000 600 width 8\n", "postscript \"[50 50] 0 setdash 0.5 setgray\"\n",
+         "line 600 1200 4000 1200 width 8\n"},
+        {"a narrower clip", "clip rect 200 200 4000 5000\n" + drawings, "postscript \"0 0 200 200 rectclip\"\n",
+         rectAt(600, 4000, 1800, 4600, 40) + "ellipse 2200 4000 3400 4600 grey 70\n"},
+        {"a narrower clip before an image", "line 600 600 4000 600 width 8\n",
+         "postscript \"0 0 200 200 rectclip\"\n", "image 600 1000 1800 2000 \"logo.pbm\"\n"},
+        {"the clip taken away", "clip rect 2988 336 5711 1521\n" + rectAt(3000, 400, 3400, 800, 50),
+         "postscript \"initclip\"\n", "ellipse 2400 200 4600 2000 grey 30\n"},
+        {"a space moved after the first drawing", rectAt(100, 100, 300, 300, 0),
+         "postscript \"100 100 translate 2 2 scale 0.8 setgray 9 setlinewidth\"\n",
+         rectAt(1000, 1000, 2000, 2000, 0) + "line 1000 3000 3000 3000 width 4\n"},
+        {"one comment", rectAt(300, 300, 340, 340, 0), "postscript \"% note 0\"\n", rectAt(4000, 5800, 4600, 6200, 0)},
+    };
+    std::vector<DataCase> cases;
+    for (const Part& part : parts)
+        cases.push_back({part.name, start + part.before + part.data + part.after, start + part.before + part.after});
+    // A form's content went to its file without the state the page had
+    // sent before it, and the state the form sent was believed held for
+    // the page: placed where it was drawn, the form's line printed 3 dots
+    // tall in place of 20.
+    const std::string first = "line 600 600 4000 600 width 40\n";
+    const std::string inForm = "line 600 1400 4000 1400 width 40\n";
+    const std::string last = "line 600 2200 4000 2200 width 4\n";
+    cases.push_back({"a form of the driver's drawings",
+                     start + first + "form define Bar 1 0 0 612 792\n" + inForm + "form end Bar\n" + last +
+                         "form place Bar 1 0 0 1 0 0\n",
+                     start + first + inForm + last});
+    return cases;
+}
+
+}  // namespace
+
+// The driver's drawings after the application's data print as the same job
+// prints them without it. The writer sent its unchanged state never again,
+// so the next outline came out a dot or two wide, the next line dashed,
+// drawings under a narrowed clip were lost and an ellipse was not cut to
+// the page's clip; its way back from the application's space was relative,
+// so a moved space displaced every later drawing, and each way out and
+// back scaled the page by 0.999996.
+TEST_F(HostPSApplicationData, TheDriversDrawingsAfterApplicationDataPrintAsWithout) {
+    for (const DataCase& c : stateChangingData()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(differingPixels(printedAt(c.with), printedAt(c.without)), 0);
+    }
+}
+
+// After a thousand comments the rectangle printed 9 dots at 300 dpi left of
+// where it prints without them.
+TEST_F(HostPSApplicationData, AThousandCommentsLeaveTheDriversSpaceWhereItWas) {
+    const std::string start = "document \"Comments\"\npaper Letter\npage\n";
+    const GreyPage with = printedAt(start + rectanglesAfter(1000, "postscript \"% note"));
+    const GreyPage without = printedAt(start + rectanglesAfter(1000, ""));
+    EXPECT_EQ(differingPixels(with, without), 0);
+}
+
+
+namespace {
+
+// The PCL printers take neither PostScript nor the bytes passed through,
+// and offer no forms: the same inputs print there as without the data.
+class HostPclApplicationData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+        ASSERT_EQ(installModels({"pcl5e", "pclxl"}), "");
+    }
+    void TearDown() override { unpinClock(); }
+
+    PrintedPages printed(const std::string& printer, const std::string& script) {
+        const PlayedJob played = playOnPrinter(fRoot.path(), script, printer);
+        EXPECT_EQ(played.exitCode, 0) << played.errors;
+        PrintedPages pages = printedPages(printer, played.bytes, 150);
+        EXPECT_EQ(pages.faults, "");
+        return pages;
+    }
+
+    TemporaryRoot fRoot;
+};
+
+}  // namespace
+
+TEST_F(HostPclApplicationData, TheSameInputsPrintAsWithoutTheData) {
+    for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+        for (const DataCase& c : stateChangingData()) {
+            SCOPED_TRACE(std::string(printer) + ": " + c.name);
+            const PrintedPages with = printed(printer, c.with);
+            const PrintedPages without = printed(printer, c.without);
+            ASSERT_EQ(with.pages.size(), 1u);
+            ASSERT_EQ(without.pages.size(), 1u);
+            EXPECT_EQ(differingPixels(with.pages[0], without.pages[0]), 0);
+        }
+    }
+}

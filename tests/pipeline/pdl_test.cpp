@@ -32,6 +32,7 @@ public:
     WORD setBrushRasterPaint(GRasterPaint*) override { return 0; }
     WORD setBrushColor(GColorPaint*) override { return 0; }
     void removeDownloadedFont(const RWCString&) override {}
+    void clearHeldState() override {}
     GCommand* process(GCommand* command) override { return writerProcess(command); }
     WORD handlePageEnd(GPageEnd* end) override {
         GPdl::handlePageEnd(end);

@@ -28,7 +28,7 @@ std::string document(const std::function<void(GPSEmitter&)>& setUp, int pages = 
         e.writeDocumentHeader(0);
         for (int page = 0; page < pages; ++page) {
             e.writePageHeader();
-            e.pageTransform();
+            e.pageTransform(false);
             e.writePageTrailer();
         }
         e.writeDocumentTrailer(0);
@@ -178,38 +178,30 @@ TEST(PSEmitterOperators, EachWritesItsOperandsAndName) {
     }
 }
 
-TEST(PSEmitterOperators, RasterOperationsPaintedThroughAMaskAreKnown) {
-    CapturedEmitter captured;
-    for (const LONG code : {34, 136, 184, 186, 226}) {
-        captured.emitter.rop(code);
-        EXPECT_TRUE(captured.emitter.ropUsesMask()) << code;
-    }
-    captured.emitter.rop(0xCC);
-    EXPECT_FALSE(captured.emitter.ropUsesMask());
-}
-
 TEST(PSEmitterOperators, PageTransformFollowsOrientationAndResolution) {
     struct Case {
         BYTE orientation;
         int custom;
+        bool inForm;
         std::string text;
     };
     const Case cases[] = {
-        {0, 0, "AF\r\n0 792 AE\r\n.1200 -.1200 AC\r\n"},
-        {1, 0, "AF\r\n0 612 AE\r\n.1200 -.1200 AC\r\n"},
-        {1, 1, "AF\r\n90 AD\r\n.1200 -.1200 AC\r\n"},
-        {2, 0, "AF\r\n612 0 AE\r\n180 AD\r\n.1200 -.1200 AC\r\n"},
-        {3, 0, "AF\r\n792 0 AE\r\n180 AD\r\n.1200 -.1200 AC\r\n"},
-        {3, 1, "AF\r\n270 AD\r\n.1200 -.1200 AC\r\n"},
+        {0, 0, false, "AF\r\n0 792 AE\r\n.1200 -.1200 AC\r\n"},
+        {1, 0, false, "AF\r\n0 612 AE\r\n.1200 -.1200 AC\r\n"},
+        {1, 1, false, "AF\r\n90 AD\r\n.1200 -.1200 AC\r\n"},
+        {2, 0, false, "AF\r\n612 0 AE\r\n180 AD\r\n.1200 -.1200 AC\r\n"},
+        {3, 0, false, "AF\r\n792 0 AE\r\n180 AD\r\n.1200 -.1200 AC\r\n"},
+        {3, 1, false, "AF\r\n270 AD\r\n.1200 -.1200 AC\r\n"},
+        {0, 0, true, "pdFormSpace setmatrix\r\n0 792 AE\r\n.1200 -.1200 AC\r\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.orientation) * 10 + c.custom);
+        SCOPED_TRACE(static_cast<int>(c.orientation) * 10 + c.custom + (c.inForm ? 100 : 0));
         EXPECT_EQ(written([&](GPSEmitter& e) {
                       e.setResolution(600, 600);
                       e.setOrientation(c.orientation);
                       e.setCustomSizeOrientation(c.custom);
                       e.setPageSize(612, 792);
-                      e.pageTransform();
+                      e.pageTransform(c.inForm);
                   }),
                   c.text);
     }
@@ -220,7 +212,7 @@ TEST(PSEmitterOperators, PageScaleIsRoundedNotTruncated) {
     const std::string text = written([](GPSEmitter& e) {
         e.setResolution(600, 600);
         e.setPageSize(612, 792);
-        e.pageTransform();
+        e.pageTransform(false);
     });
     EXPECT_NE(text.find(".1200 -.1200 AC"), std::string::npos) << text;
 }
