@@ -6,6 +6,7 @@
 #include "winnt/device/drawing_attributes_nt.h"
 #include "winnt/device/render_device_nt.h"
 
+#include "framework/core/real.h"
 #include "platform/gdi/surfaces.h"
 #include "winnt/device/path_nt.h"
 #include "winnt/device/staircase_path.h"
@@ -144,14 +145,16 @@ RECTL strokeReach(GPathNT& path, const LINEATTRS* lineAttrs) {
     RECTL reach = fillReach(path);
     if (!lineAttrs || !(lineAttrs->fl & LA_GEOMETRIC))
         return reach;
+    // Computed in the engine's reals, which the kernel-mode library must use.
     // The comparisons also take a damaged width or limit (not a number) as
     // none, and an endless one as the largest reach.
-    constexpr float kSquareCorner = 1.5F;  // a square cap's corner, past the root of 2
-    constexpr float kFarthest = 1e9F;
-    const float width = lineAttrs->elWidth.e > 0 ? lineAttrs->elWidth.e : 0;
-    const float limit = lineAttrs->eMiterLimit > kSquareCorner ? lineAttrs->eMiterLimit : kSquareCorner;
-    const float spread = width / 2 * limit;
-    const LONG extent = heldToLong(static_cast<std::int64_t>(spread < kFarthest ? spread : kFarthest) + 1);
+    const real zero(std::int32_t{0});
+    const real squareCorner = real(std::int32_t{3}) / real(std::int32_t{2});  // past the root of 2
+    constexpr std::int64_t kFarthest = 1'000'000'000;
+    const real width = real(lineAttrs->elWidth.e) > zero ? real(lineAttrs->elWidth.e) : zero;
+    const real limit = real(lineAttrs->eMiterLimit) > squareCorner ? real(lineAttrs->eMiterLimit) : squareCorner;
+    const std::int64_t spread = realToLong(width / real(std::int32_t{2}) * limit);
+    const LONG extent = heldToLong(std::min(spread, kFarthest) + 1);
     return RECTL{reach.left - extent, reach.top - extent, reach.right + extent, reach.bottom + extent};
 }
 
