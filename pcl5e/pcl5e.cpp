@@ -70,6 +70,7 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fLogicalOperation(other.fLogicalOperation),
       fPatternTransparency(other.fPatternTransparency),
       fSourceTransparency(other.fSourceTransparency),
+      fHeldTransparency(other.fHeldTransparency),
       fClipMode(other.fClipMode),
       fXResolution(other.fXResolution),
       fYResolution(other.fYResolution),
@@ -188,6 +189,7 @@ void GPcl5e::resetState() {
     fPendingPcl = fPendingGl2 = 0;
     fLogicalOperation = 240;
     fPatternTransparency = fSourceTransparency = 1;
+    fHeldTransparency = HeldTransparency{};
     fClipMode = 0;
     std::fill(std::begin(fClipRect), std::end(fClipRect), SHORT{0});
     fXResolution = fYResolution = 600;
@@ -324,10 +326,10 @@ void GPcl5e::enterPclMode(DWORD mask, bool forgetSetUp) {
     const DWORD due = mask & fPendingPcl;
     if (due & kPendingLogicalOperation && hasCapability(kCapabilityLogicalOperation))
         send("#1B*l%fA%A0O", {fLogicalOperation});
-    if (due & kPendingSourceTransparency)
-        send("#1B*v%f1B-%A0N", {0, fSourceTransparency});
-    if (due & kPendingPatternTransparency)
-        send("#1B*v%f1C-%A0O", {0, 0, fPatternTransparency});
+    if (mask & kSourceTransparency)
+        setSourceTransparency(fSourceTransparency);
+    if (mask & kPatternTransparency)
+        setPatternTransparency(fPatternTransparency);
     fPendingPcl &= ~due;
 }
 
@@ -378,8 +380,6 @@ void GPcl5e::sendPendingGl2(DWORD mask) {
     const DWORD due = mask & fPendingGl2;
     if (due & kPendingMergeControl && hasCapability(kCapabilityLogicalOperation))
         send("MC1,%fA%A0", {fLogicalOperation});
-    if (due & kPendingGl2Transparency)
-        send("TR%fB%A0", {0, fPatternTransparency});
     if ((due & kPendingInputWindow) && !holdsInputWindow()) {
         if (fClipMode == 1)
             send("IW%fC1-%A0,%fD1-%A0,%fE%A0,%fF%A0", {0, 0, fClipRect[0], fClipRect[1], inputWindowRight(), fClipRect[3]});

@@ -69,12 +69,12 @@ class GPcl5e : public GPdl, public GOutputSink {
 public:
     static constexpr LONG kBufferSize = 8192;
 
-    // Pending PCL settings.
-    static constexpr DWORD kPendingSourceTransparency = 1u << 0;
-    static constexpr DWORD kPendingPatternTransparency = 1u << 1;
+    // What a PCL output needs brought up to date: the transparencies the
+    // printer holds, and the logical operation when it is pending.
+    static constexpr DWORD kSourceTransparency = 1u << 0;
+    static constexpr DWORD kPatternTransparency = 1u << 1;
     static constexpr DWORD kPendingLogicalOperation = 1u << 2;
     // Pending GL/2 settings.
-    static constexpr DWORD kPendingGl2Transparency = 1u << 1;
     static constexpr DWORD kPendingMergeControl = 1u << 2;
     static constexpr DWORD kPendingInputWindow = 1u << 3;
 
@@ -268,7 +268,8 @@ public:
         return error;
     }
 
-    /// Leaves GL/2 when in it, then sends the pending PCL settings in `mask`;
+    /// Leaves GL/2 when in it, then brings the PCL settings in `mask` up to
+    /// date;
     /// `forgetSetUp` makes the next GL/2 entry send the GL/2 defaults again.
     void enterPclMode(DWORD mask, bool forgetSetUp);
     /// Enters GL/2 (with its defaults the first time in the job, or after a
@@ -358,18 +359,12 @@ public:
     /// Every figure asks for its pattern transparency, nearly always the one
     /// the printer holds, which is told here without a call.
     void setPatternTransparency(LONG value) {
-        const DWORD pending = fInGl2 ? fPendingGl2 & kPendingGl2Transparency
-                                     : fPendingPcl & kPendingPatternTransparency;
-        if ((pending != 0) != (value == fPatternTransparency))
-            return;
-        changePatternTransparency(value);
+        if (value != (fInGl2 ? fHeldTransparency.gl2Pattern : fHeldTransparency.pattern))
+            changePatternTransparency(value);
     }
     void setSourceTransparency(LONG value);
     /// Whether the printer holds `value` as its source transparency.
-    bool holdsSourceTransparency(LONG value) const {
-        return (fPendingPcl & kPendingSourceTransparency) ? value != fSourceTransparency
-                                                          : value == fSourceTransparency;
-    }
+    bool holdsSourceTransparency(LONG value) const { return fHeldTransparency.source == value; }
     void setPatternIgnored(int flag);
     void configurePalettes();
     /// The grey level a colour's pattern stands for, and the grey byte the
@@ -592,8 +587,7 @@ private:
     /// The GL/2 shading a black or white fill takes, in per cent.
     static LONG shadeOf(const GRGBTriple& c) { return isWhite(c) ? 0 : 100; }
     static constexpr WORD kSolidFillType = 10;
-    /// Sends `value` as the pattern transparency, the held one being the
-    /// other.
+    /// Sends `value` as the pattern transparency of the mode in force.
     void changePatternTransparency(LONG value);
     bool holdsInputWindow() const;
 
@@ -609,6 +603,14 @@ private:
     WORD fLogicalOperation = 240;
     LONG fPatternTransparency = 1;
     LONG fSourceTransparency = 1;
+    // The transparencies the printer holds, 1 transparent as the job's
+    // reset leaves them; each mode has its own pattern transparency.
+    struct HeldTransparency {
+        LONG source = 1;
+        LONG pattern = 1;
+        LONG gl2Pattern = 1;
+    };
+    HeldTransparency fHeldTransparency;
     // clip
     LONG fClipMode = 0;
     SHORT fClipRect[4] = {};

@@ -307,14 +307,14 @@ void GPcl5e::applyColorFill(LONG target, bool keepPalette) {
 
 // ---- transparency and the logical operation ----
 
-// A pending bit means the printer holds the other value than the recorded
-// one, so a temporary change costs one command and going back another.
+// What the printer holds is kept apart from the drawing state's values, so
+// a temporary change costs one command and going back another.
 void GPcl5e::changePatternTransparency(LONG value) {
     if (fInGl2) {
-        fPendingGl2 ^= kPendingGl2Transparency;
+        fHeldTransparency.gl2Pattern = value;
         send(value == 1 ? "TR1" : "TR0");
     } else {
-        fPendingPcl ^= kPendingPatternTransparency;
+        fHeldTransparency.pattern = value;
         send(value == 1 ? "#1B*v0O" : "#1B*v1O");
     }
 }
@@ -322,7 +322,7 @@ void GPcl5e::changePatternTransparency(LONG value) {
 void GPcl5e::setSourceTransparency(LONG value) {
     if (holdsSourceTransparency(value))
         return;
-    fPendingPcl ^= kPendingSourceTransparency;
+    fHeldTransparency.source = value;
     if (fInGl2)
         enterPclMode(0, false);
     send(value == 1 ? "#1B*v0N" : "#1B*v1N");
@@ -344,15 +344,8 @@ WORD GPcl5e::handleRasterOperation(GRasterOperation* operation) {
         logical = operation->rop() & 0xFF;
         transparency = (operation->rop() >> 12) == 0xA ? 1 : 0;
     }
-    if (fSourceTransparency != 0) {
-        fSourceTransparency = 0;
-        fPendingPcl ^= kPendingSourceTransparency;
-    }
-    if (transparency != fPatternTransparency) {
-        fPendingPcl ^= kPendingPatternTransparency;
-        fPendingGl2 ^= kPendingGl2Transparency;
-        fPatternTransparency = transparency;
-    }
+    fSourceTransparency = 0;
+    fPatternTransparency = transparency;
     if (logical != fLogicalOperation) {
         if (hasCapability(kPcl5eColorCapabilityLogicalOperation)) {
             fPendingPcl |= kPendingLogicalOperation;

@@ -18,10 +18,11 @@
 //   and the image palette (`forgetPalettes`);
 // - a new paint, pattern or palette choice takes the fill of both
 //   languages (`forgetFills`).
-// The mode the printer is in, the logical operation and transparencies
-// owed to each mode (`fInGl2`, the pending masks), and the page's scaling
-// and rotation, which go with the page transform at each page start, are
-// the writer's own.
+// The mode the printer is in, the logical operation owed to each mode
+// (`fInGl2`, the pending masks), the transparencies the printer holds
+// (`fHeldTransparency`, set back only by the job's reset), and the page's
+// scaling and rotation, which go with the page transform at each page
+// start, are the writer's own.
 #pragma once
 
 #include "graphics/geometry.h"

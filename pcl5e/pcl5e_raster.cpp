@@ -168,7 +168,7 @@ GRect GPcl5e::visiblePage(const GScaleFactors& scale, const GPoint& offset, bool
 }
 
 WORD GPcl5e::drawRasterGraphic(GRasterGraphic* graphic, GClip* clip) {
-    enterPclMode(kPendingSourceTransparency | kPendingPatternTransparency | kPendingLogicalOperation, false);
+    enterPclMode(kSourceTransparency | kPatternTransparency | kPendingLogicalOperation, false);
     selectFillKeepingPalette(fBrushFillKind, 2);
     GScaleFactors scale;
     GPoint offset;

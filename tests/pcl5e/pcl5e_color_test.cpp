@@ -20,6 +20,8 @@
 #include "tests/support/class_registration.h"
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -74,6 +76,15 @@ protected:
         fWriter->handleNoPen(&pen);
         GBrush brush(colourPaint(red, green, blue), 0);
         fWriter->handleBrush(&brush);
+    }
+
+    /// A black cross hatch on white that honours the pattern transparency.
+    void useHatchBrushOnly() {
+        GNoPen pen;
+        fWriter->handleNoPen(&pen);
+        const GHatchPattern cross(GHatchPattern::kCross, GRGBColor(0, 0, 0, 255), GRGBColor(255, 255, 255, 255));
+        GBrush hatch(new GRasterPaint(cross, 1, 1), 0);
+        fWriter->handleBrush(&hatch);
     }
 };
 
@@ -212,11 +223,7 @@ TEST_F(Pcl5eColor, AHatchFillIsAnchoredAtThePageCornerAndAGreyAfterItAtTheSetUps
     const std::string setUpAnchor = read.instructions("AC")[0]->parameters;
     ASSERT_NE(setUpAnchor, "0,0");
 
-    GNoPen pen;
-    fWriter->handleNoPen(&pen);
-    const GHatchPattern cross(GHatchPattern::kCross, GRGBColor(0, 0, 0, 255), GRGBColor(255, 255, 255, 255));
-    GBrush hatch(new GRasterPaint(cross, 1, 1), 0);
-    fWriter->handleBrush(&hatch);
+    useHatchBrushOnly();
     fillRectangle();
     fillRectangle();
     read = takeRead();
@@ -244,6 +251,56 @@ TEST_F(Pcl5eColor, WithCapabilityTwoTheLogicalOperationReachesBothLanguages) {
     EXPECT_EQ(read.instructions("MC")[0]->parameters, "1,204");
     fWriter->enterPclMode(0x7, false);
     EXPECT_NE(take().find("\x1b*l204O"), std::string::npos);
+}
+
+// The printer holds one pattern transparency in each language and the
+// source transparency: each goes out when the drawing asks for another,
+// once, and after a page start or application data the job's first
+// transparency, which the printer no longer holds, goes out again. A GL/2
+// fill wants a transparent source, an image the drawing state's. TR0,
+// ESC*v1O and ESC*v1N are opaque.
+TEST_F(Pcl5eColor, ATransparencyGoesOutWhereThePrinterHoldsAnother) {
+    const std::pair<const char*, std::function<WORD()>> resets[] = {
+        {"page start", [this] { return startPage(); }},
+        {"application data", [this] {
+             auto* raw = new GPassThroughCommand(reinterpret_cast<const BYTE*>("[raw]"), 5, GPcl5e::kClassNumber, 0);
+             raw->ownData();
+             return send(raw);
+         }}};
+    const DWORD both = GPcl5e::kSourceTransparency | GPcl5e::kPatternTransparency;
+    auto sent = [](const std::vector<const PclToken*>& tokens) {
+        std::string values;
+        for (const PclToken* token : tokens)
+            values += token->kind == PclToken::Kind::Gl2 ? token->parameters : token->value;
+        return values;
+    };
+    startJob();
+    useHatchBrushOnly();
+    fillRectangle();
+    EXPECT_EQ(sent(takeRead().instructions("TR")), "") << "the job's reset leaves the printer transparent";
+    GRasterOperation opaque(0x00F0, 1, 0);
+    GRasterOperation transparent(0xA0F0, 1, 0);
+    for (const auto& [name, reset] : resets) {
+        SCOPED_TRACE(name);
+        fWriter->handleRasterOperation(&opaque);
+        fillRectangle();
+        fillRectangle();
+        EXPECT_EQ(sent(takeRead().instructions("TR")), "0");
+        fWriter->enterPclMode(both, false);
+        fWriter->enterPclMode(both, false);
+        PclReadResult read = takeRead();
+        EXPECT_EQ(sent(read.escapes('*', 'v', 'O')), "1");
+        EXPECT_EQ(sent(read.escapes('*', 'v', 'N')), "1");
+
+        ASSERT_EQ(reset(), 0);
+        fWriter->handleRasterOperation(&transparent);
+        fillRectangle();
+        EXPECT_EQ(sent(takeRead().instructions("TR")), "1");
+        fWriter->enterPclMode(both, false);
+        read = takeRead();
+        EXPECT_EQ(sent(read.escapes('*', 'v', 'O')), "0");
+        EXPECT_EQ(sent(read.escapes('*', 'v', 'N')), "1");
+    }
 }
 
 TEST_F(Pcl5eColor, PalettesGoOutPlainOrNotAtAll) {
