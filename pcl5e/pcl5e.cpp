@@ -502,6 +502,7 @@ WORD GPcl5e::handlePassThrough(GPassThroughCommand* command) {
     // language; GL/2 is left, and set up afresh when next entered.
     enterPclMode(0, true);
     forgetHeldState();
+    forgetRasterOperation();
     return takePendingError();
 }
 

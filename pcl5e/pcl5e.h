@@ -589,6 +589,9 @@ private:
     static constexpr WORD kSolidFillType = 10;
     /// Sends `value` as the pattern transparency of the mode in force.
     void changePatternTransparency(LONG value);
+    /// After application data: no transparency is held, and the logical
+    /// operation is owed to both languages.
+    void forgetRasterOperation();
     bool holdsInputWindow() const;
 
     PclBuffer* fBuffer = nullptr;  // owned
@@ -605,6 +608,8 @@ private:
     LONG fSourceTransparency = 1;
     // The transparencies the printer holds, 1 transparent as the job's
     // reset leaves them; each mode has its own pattern transparency.
+    // Application data leaves them unknown, a value no drawing asks for.
+    static constexpr LONG kUnknownTransparency = -1;
     struct HeldTransparency {
         LONG source = 1;
         LONG pattern = 1;

@@ -319,6 +319,15 @@ void GPcl5e::changePatternTransparency(LONG value) {
     }
 }
 
+// The job's own bytes may have set any transparency or logical operation,
+// in either language. GL/2's set-up sends neither TR nor MC, so entering
+// GL/2 afresh brings none of them back either.
+void GPcl5e::forgetRasterOperation() {
+    fHeldTransparency = {kUnknownTransparency, kUnknownTransparency, kUnknownTransparency};
+    fPendingPcl |= kPendingLogicalOperation;
+    fPendingGl2 |= kPendingMergeControl;
+}
+
 void GPcl5e::setSourceTransparency(LONG value) {
     if (holdsSourceTransparency(value))
         return;

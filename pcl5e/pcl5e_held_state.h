@@ -20,7 +20,9 @@
 //   languages (`forgetFills`).
 // The mode the printer is in, the logical operation owed to each mode
 // (`fInGl2`, the pending masks), the transparencies the printer holds
-// (`fHeldTransparency`, set back only by the job's reset), and the page's
+// (`fHeldTransparency`, set back by the job's reset; application data
+// leaves them unknown and the logical operation owed, through
+// `forgetRasterOperation`, while a page start keeps both), and the page's
 // scaling and rotation, which go with the page transform at each page
 // start, are the writer's own.
 #pragma once

@@ -2,6 +2,7 @@
 // monochrome and colour modes, grey patterns, palettes and the logical
 // operation.
 #include "framework/core/framework_classes.h"
+#include "framework/device/media.h"
 #include "framework/settings/setting_ids.h"
 #include "graphics/brush.h"
 #include "graphics/color_paint.h"
@@ -10,6 +11,7 @@
 #include "graphics/hatch_pattern.h"
 #include "graphics/huewise_attribute.h"
 #include "graphics/pen.h"
+#include "graphics/raster_graphic.h"
 #include "graphics/raster_operation.h"
 #include "graphics/raster_paint.h"
 #include "graphics/rgb_color.h"
@@ -18,6 +20,7 @@
 #include "pipeline/pipeline_classes.h"
 #include "tests/pcl5e/writer_fixture.h"
 #include "tests/support/class_registration.h"
+#include "tests/support/owned_bitmap.h"
 
 #include <cstdio>
 #include <functional>
@@ -300,6 +303,63 @@ TEST_F(Pcl5eColor, ATransparencyGoesOutWhereThePrinterHoldsAnother) {
         read = takeRead();
         EXPECT_EQ(sent(read.escapes('*', 'v', 'O')), "0");
         EXPECT_EQ(sent(read.escapes('*', 'v', 'N')), "1");
+    }
+}
+
+// Application data may leave the printer another transparency or logical
+// operation in either language, as the data's ESC*v0N, ESC*v1O,
+// ESC*l102O, TR0 and MC1,102 do. The writer kept taking the values it had
+// sent before the data as held: the image and the hatch fill after the
+// data combined with the page as the data left the printer.
+TEST_F(Pcl5eColor, DrawingsAfterApplicationDataCombineWithThePageAsBeforeIt) {
+    const std::string cases[] = {"\x1b*v0N", "\x1b*v1O", "\x1b*l102O", "\x1b%0BTR0;\x1b%0A",
+                                 "\x1b%0BMC1,102;\x1b%0A"};
+    const auto drawImage = [this] {
+        const std::vector<BYTE> grey(8 * 2 * 3, 0x80);
+        GRasterGraphic image(bitmapOf(grey, 8, 2, 24), nullptr, {0, 0, 8, 2}, {300, 300, 308, 302}, GBitmap());
+        EXPECT_EQ(fWriter->handleRasterGraphic(&image), 0);
+    };
+    GConfiguration* configuration = withMatrix(configurationWithCapabilities({2}), stepMatrix());
+    configuration->add(mapOf(setting::mediaSizeMap, {{2, new GSelectionString("#1B&l2A", 2, 0)}}));
+    startJob(configuration);
+    useHatchBrushOnly();
+    GRasterOperation sourceCopy(0xA0CC, 1, 0);
+    fWriter->handleRasterOperation(&sourceCopy);
+    for (const std::string& data : cases) {
+        auto* page = new GState(setting::pageState);
+        page->add(new GMedia("Letter", {5100, 6600}, {4800, 6360}, {150, 120}, 0, 2, 600, 600, 259, 0, "", "Plain"));
+        ASSERT_EQ(startPage(page), 0);
+        for (int round = 0; round < 2; ++round) {
+            drawImage();
+            fillRectangle();
+            drawImage();
+            if (round == 0) {
+                auto* raw = new GPassThroughCommand(reinterpret_cast<const BYTE*>(data.data()),
+                                                    static_cast<WORD>(data.size()), GPcl5e::kClassNumber, 0);
+                raw->ownData();
+                ASSERT_EQ(send(raw), 0);
+            }
+        }
+    }
+    // The whole stream as the printer reads it, the data in it. Every image
+    // copies its source, its white opaque as after any raster operation,
+    // through a transparent pattern; every fill its transparent hatch.
+    const PclReadResult read = takeRead();
+    ASSERT_EQ(read.fills.size(), 2 * std::size(cases));
+    ASSERT_EQ(read.rasters.size(), 4 * std::size(cases)) << read.summary();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].substr(1));
+        for (size_t fill = 2 * i; fill < 2 * i + 2; ++fill) {
+            SCOPED_TRACE(fill % 2 ? "after the data" : "before the data");
+            EXPECT_EQ(read.fills[fill].rop, 204);
+            EXPECT_TRUE(read.fills[fill].transparent);
+        }
+        for (size_t raster = 4 * i; raster < 4 * i + 4; ++raster) {
+            SCOPED_TRACE(raster % 4 < 2 ? "before the data" : "after the data");
+            EXPECT_EQ(read.rasters[raster].rop, 204);
+            EXPECT_FALSE(read.rasters[raster].transparent);
+            EXPECT_TRUE(read.rasters[raster].patternTransparent);
+        }
     }
 }
 

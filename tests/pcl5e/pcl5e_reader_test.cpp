@@ -132,6 +132,32 @@ TEST(Pcl5eReader, KeepsTheFillOfEveryAreaWithItsPattern) {
     }
 }
 
+// Each language holds its own logical operation and pattern transparency;
+// GL/2's IN and the printer's reset bring back the defaults.
+TEST(Pcl5eReader, KeepsHowEveryAreaAndRasterCombinesInItsLanguage) {
+    const std::string stream = escape("*l102O") + escape("*v1O") + escape("*c0P") + escape("%B") +
+                               "RR1,1;MC1,136;TR0;RR1,1;IN;RR1,1;MC1,85;TR0;TR;RR1,1;MC0;RR1,1;" + escape("%0A") +
+                               escape("*r8S") + escape("*r1A") + escape("*b1W") + bytes({0xF0}) + escape("*rC") +
+                               escape("E") + escape("*c0P") + escape("*r1A") + escape("*b1W") + bytes({0xF0});
+    const PclReadResult read = readPcl5e(stream);
+    ASSERT_TRUE(read.ok) << read.error;
+    const struct {
+        int rop;
+        bool transparent;
+    } expected[] = {{102, false}, {252, true}, {136, false}, {252, true}, {85, true}, {252, true}, {252, true}};
+    ASSERT_EQ(read.fills.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read.fills[i].rop, expected[i].rop);
+        EXPECT_EQ(read.fills[i].transparent, expected[i].transparent);
+    }
+    ASSERT_EQ(read.rasters.size(), 2u);
+    EXPECT_EQ(read.rasters[0].rop, 102);
+    EXPECT_FALSE(read.rasters[0].patternTransparent);
+    EXPECT_EQ(read.rasters[1].rop, 252);
+    EXPECT_TRUE(read.rasters[1].patternTransparent);
+}
+
 TEST(Pcl5eReader, LeavesAPatternItCannotTakeUndefined) {
     const std::string stream = escape("*c1G") + escape("*c13W") +
                                bytes({20, 0, 1, 0, 0, 2, 0, 8, 2, 0x58, 2, 0x58, 0xFF}) + escape("*c2G") +

@@ -114,8 +114,8 @@ private:
             fInPolygon = false;
             fInRaster = false;
             fX = fY = 0;
-            fRop = 252;
-            fTransparent = true;
+            fRop = fGl2Rop = 252;
+            fTransparent = fPatternTransparent = fGl2Transparent = true;
             return {};
         }
         if (isCommand(token, '*', 'p', 'X'))
@@ -126,6 +126,8 @@ private:
             fRop = static_cast<int>(token.number() & 0xFF);
         else if (isCommand(token, '*', 'v', 'N'))
             fTransparent = token.number() == 0;
+        else if (isCommand(token, '*', 'v', 'O'))
+            fPatternTransparent = token.number() == 0;
         if (isCommand(token, '*', 'c', 'G'))
             fPatternId = token.number();
         else if (isCommand(token, '*', 'c', 'W'))
@@ -133,7 +135,8 @@ private:
         else if (isCommand(token, '*', 'v', 'T'))
             fPclFill = pclFill(token.number());
         else if (isCommand(token, '*', 'c', 'P'))
-            keepFill(token.text(), token.number() == 5 ? fPclFill : pclFill(token.number()));
+            keepFill(token.text(), token.number() == 5 ? fPclFill : pclFill(token.number()), fRop,
+                     fPatternTransparent);
         else if (token.parameter == '*' && (token.group == 'r' || token.group == 'b'))
             return raster(token);
         return {};
@@ -194,6 +197,13 @@ private:
         if (m == "IN" || m == "DF") {
             fGl2Fill = {};
             fPen = {};
+            fGl2Rop = 252;
+            fGl2Transparent = true;
+        } else if (m == "MC") {
+            const std::vector<std::int64_t> numbers = gl2Numbers(token.parameters);
+            fGl2Rop = numbers.size() > 1 && numbers[0] != 0 ? static_cast<int>(numbers[1] & 0xFF) : 252;
+        } else if (m == "TR") {
+            fGl2Transparent = token.parameters.empty() || gl2Numbers(token.parameters)[0] != 0;
         } else if (m == "PW" || m == "LA" || m == "SV" || m == "IW") {
             pen(token);
         } else if (m == "PM") {
@@ -213,7 +223,7 @@ private:
                             : type == 22           ? Kind::UserPattern
                                                    : Kind::Unknown;
         } else if (m == "RA" || m == "RR" || m == "WG" || m == "FP") {
-            keepFill(token.text(), fGl2Fill);
+            keepFill(token.text(), fGl2Fill, fGl2Rop, fGl2Transparent);
         }
         return {};
     }
@@ -263,8 +273,10 @@ private:
         }
     }
 
-    void keepFill(std::string area, PclAreaFill fill) {
+    void keepFill(std::string area, PclAreaFill fill, int rop, bool transparent) {
         fill.area = std::move(area);
+        fill.rop = rop;
+        fill.transparent = transparent;
         if (fill.kind == PclAreaFill::Kind::UserPattern) {
             const auto pattern = fResult.patterns.find(fill.value);
             if (pattern != fResult.patterns.end())
@@ -301,7 +313,7 @@ private:
     /// A raster starting at the cursor's row; at the left margin or the
     /// cursor's column, as its start command says.
     void startRaster(std::int64_t x) {
-        fResult.rasters.push_back({fWidth, {}, x, fY, fRop, fTransparent, fPage});
+        fResult.rasters.push_back({fWidth, {}, x, fY, fRop, fTransparent, fPatternTransparent, fPage});
         fSeed.assign(rowBytes(), 0);
         fInRaster = true;
     }
@@ -369,11 +381,15 @@ private:
     std::int64_t fMethod = 0;
     bool fInRaster = false;
     std::vector<BYTE> fSeed;
-    // The cursor, the logical operation and the source transparency.
+    // The cursor, the logical operation and the transparencies, in PCL and
+    // in GL/2.
     std::int64_t fX = 0;
     std::int64_t fY = 0;
     int fRop = 252;
     bool fTransparent = true;
+    bool fPatternTransparent = true;
+    int fGl2Rop = 252;
+    bool fGl2Transparent = true;
     std::size_t fPage = 0;
 };
 

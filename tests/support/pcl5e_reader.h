@@ -78,6 +78,11 @@ struct PclAreaFill {
     std::int64_t value = 0;
     /// The pattern of a user-defined pattern fill as defined at that moment.
     PclPattern pattern;
+    /// How it combines with the page, as the printer holds it in the area's
+    /// language: the logical operation (ROP3; GL/2's MC) and whether white
+    /// pattern pixels leave the page alone (pattern transparency; GL/2's TR).
+    int rop = 252;
+    bool transparent = true;
 
     /// 1 for solid, 0 for white, the shading level or the pattern's share;
     /// -1 for a hatch, an unknown fill or a pattern never defined.
@@ -118,11 +123,13 @@ struct PclRaster {
     /// Where its first row's first pixel lands, in PCL units from the
     /// logical page's corner, and how it combines with the page: the
     /// logical operation (ROP3) and whether white source pixels leave the
-    /// page alone (source transparency), both as at its start.
+    /// page alone (source transparency), and white pattern pixels (pattern
+    /// transparency), all as at its start.
     std::int64_t x = 0;
     std::int64_t y = 0;
     int rop = 252;
     bool transparent = true;
+    bool patternTransparent = true;
     /// The page it is on: the form feeds before it.
     std::size_t page = 0;
 
