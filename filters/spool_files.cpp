@@ -250,16 +250,15 @@ WORD GSpoolFiles::claimJob(DWORD handle) {
 // job killed on the way leaves every page up to the one it was writing.
 void GSpoolFiles::removeGonePages() const {
     RWFileSystem& files = RWCurrentFileSystem();
+    // A name whose file cannot be removed ends the search: the page's
+    // claim meets it again.
     const auto removeAt = [&](const std::u16string& stem) {
-        bool found = false;
+        bool removed = false;
         for (const std::u16string* extension : {&fPageExtension, &fFontExtension}) {
             const std::string path = pagePathOf(stem + *extension);
-            if (files.exists(path.c_str())) {
-                found = true;
-                files.removeUnheld(path.c_str());
-            }
+            removed = (files.exists(path.c_str()) && files.removeUnheld(path.c_str())) || removed;
         }
-        return found;
+        return removed;
     };
     for (DWORD count = 0; count < std::numeric_limits<DWORD>::max(); ++count) {
         const std::u16string page = hex(count);

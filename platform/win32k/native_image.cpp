@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -30,12 +31,24 @@ constexpr ULONG FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr ULONG FILE_DELETE_ON_CLOSE = 0x1000;
 constexpr NTSTATUS STATUS_BUFFER_OVERFLOW = static_cast<NTSTATUS>(0x80000005);
 
-// Where a name is found: in a directory open as `at` (a descriptor of the
-// handle's own, closed with it), or from the working directory (AT_FDCWD).
+// An open directory's descriptor, shared by its handle and the handles
+// opened in it, which may delete their files after it closed: it closes
+// with the last of them.
+using SharedDescriptor = std::shared_ptr<const int>;
+
+SharedDescriptor sharedDescriptor(int fd) {
+    return SharedDescriptor(new int(fd), [](const int* held) {
+        ::close(*held);
+        delete held;
+    });
+}
+
+// Where a name is found: in a directory, or from the working directory.
 struct NativeName {
-    int at = AT_FDCWD;
+    SharedDescriptor directory;
     std::string name;
     std::string path;  // the whole host path, for the tests' hooks
+    int at() const { return directory ? *directory : AT_FDCWD; }
 };
 
 // What a native file handle points to.
@@ -46,6 +59,7 @@ struct NativeFile {
     int shareFd;  // holds the handle's share of the file when `fd` cannot, or -1
     bool mayDelete;  // opened for deletion
     DIR* listing = nullptr;  // a directory's entries, once asked for
+    SharedDescriptor self;  // a directory's `fd`, for the names opened in it
 };
 
 std::mutex gWithheldLock;
@@ -92,22 +106,16 @@ bool nameOf(const OBJECT_ATTRIBUTES* attributes, NativeName& where) {
         where.name = where.path = hostPath(wide);
         return true;
     }
-    if (root->fd < 0 || wide.find_first_of(u"\\/") != std::u16string_view::npos || wide == u"." || wide == u"..")
+    if (!root->self || wide.find_first_of(u"\\/") != std::u16string_view::npos || wide == u"." || wide == u"..")
         return false;
     where.name = hostPath(wide);
     where.path = root->where.path + "/" + where.name;
-    where.at = ::fcntl(root->fd, F_DUPFD_CLOEXEC, 0);
-    return where.at >= 0;
-}
-
-void closeName(NativeName& where) {
-    if (where.at != AT_FDCWD)
-        ::close(where.at);
-    where.at = AT_FDCWD;
+    where.directory = root->self;
+    return true;
 }
 
 bool lookAt(const NativeName& where, struct stat& info, bool itself) {
-    return ::fstatat(where.at, where.name.c_str(), &info, itself ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+    return ::fstatat(where.at(), where.name.c_str(), &info, itself ? AT_SYMLINK_NOFOLLOW : 0) == 0;
 }
 
 // Open flags for a disposition; false for one that does not exist.
@@ -130,7 +138,7 @@ bool takeShare(int fd, const NativeName& where, ULONG share, int& shareFd) {
     shareFd = -1;
     int holder = fd;
     if (holder < 0) {
-        holder = shareFd = ::openat(where.at, where.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        holder = shareFd = ::openat(where.at(), where.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (holder < 0)
             return true;  // nothing to read the file with, nothing to hold
     }
@@ -190,14 +198,22 @@ NTSTATUS openData(const NativeName& where, ULONG desiredAccess, ULONG fileAttrib
     const mode_t mode = (fileAttributes & FILE_ATTRIBUTE_READONLY) ? 0400 : 0600;
     if (createOptions & FILE_OPEN_REPARSE_POINT)
         flags |= O_NOFOLLOW;
+    // A directory is made, then opened; one made that cannot be opened goes
+    // again, as though it had never been made.
+    bool made = false;
     if (createOptions & FILE_DIRECTORY_FILE) {
-        if ((flags & O_CREAT) && ::mkdirat(where.at, where.name.c_str(), 0700) != 0 &&
-            (errno != EEXIST || (flags & O_EXCL)))
+        made = (flags & O_CREAT) && ::mkdirat(where.at(), where.name.c_str(), 0700) == 0;
+        if ((flags & O_CREAT) && !made && (errno != EEXIST || (flags & O_EXCL)))
             return statusOf(errno);
         flags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_DIRECTORY;
     }
-    fd = ::openat(where.at, where.name.c_str(), access | flags | O_CLOEXEC | O_NONBLOCK, mode);
-    return fd < 0 ? statusOf(errno) : STATUS_SUCCESS;
+    fd = ::openat(where.at(), where.name.c_str(), access | flags | O_CLOEXEC | O_NONBLOCK, mode);
+    if (fd >= 0)
+        return STATUS_SUCCESS;
+    const int error = errno;
+    if (made)
+        ::unlinkat(where.at(), where.name.c_str(), AT_REMOVEDIR);
+    return statusOf(error);
 }
 
 // Whether what the handle names may be had so: a directory only as one,
@@ -229,7 +245,7 @@ bool deleteFile(const NativeFile& file) {
         errno = ENOENT;
         return false;
     }
-    return ::unlinkat(file.where.at, file.where.name.c_str(), S_ISDIR(held.st_mode) ? AT_REMOVEDIR : 0) == 0;
+    return ::unlinkat(file.where.at(), file.where.name.c_str(), S_ISDIR(held.st_mode) ? AT_REMOVEDIR : 0) == 0;
 }
 
 NTSTATUS setDisposition(NativeFile& file, IO_STATUS_BLOCK* io, const void* information, ULONG length) {
@@ -310,8 +326,10 @@ NTSTATUS ZwCreateFile(HANDLE* FileHandle, ULONG DesiredAccess, OBJECT_ATTRIBUTES
         status = STATUS_SHARING_VIOLATION;
     NativeFile* file = nullptr;
     if (NT_SUCCESS(status)) {
-        file = new (std::nothrow) NativeFile{fd, where, (CreateOptions & FILE_DELETE_ON_CLOSE) != 0, shareFd,
-                                             (DesiredAccess & DELETE) != 0};
+        const bool directory = fd >= 0 && (CreateOptions & FILE_DIRECTORY_FILE);
+        file = new (std::nothrow) NativeFile{fd,      where, (CreateOptions & FILE_DELETE_ON_CLOSE) != 0,
+                                             shareFd, (DesiredAccess & DELETE) != 0,
+                                             nullptr, directory ? sharedDescriptor(fd) : nullptr};
         if (!file)
             status = STATUS_NO_MEMORY;
     }
@@ -320,7 +338,6 @@ NTSTATUS ZwCreateFile(HANDLE* FileHandle, ULONG DesiredAccess, OBJECT_ATTRIBUTES
             ::close(fd);
         if (shareFd >= 0)
             ::close(shareFd);
-        closeName(where);
         complete(IoStatusBlock, status, 0);
         return status;
     }
@@ -336,13 +353,12 @@ NTSTATUS ZwClose(HANDLE Handle) {
     NTSTATUS status = STATUS_SUCCESS;
     if (file->deleteOnClose && !deleteFile(*file))
         status = statusOf(errno);
-    if (file->fd >= 0 && ::close(file->fd) != 0 && status == STATUS_SUCCESS)
+    if (file->fd >= 0 && !file->self && ::close(file->fd) != 0 && status == STATUS_SUCCESS)
         status = STATUS_ACCESS_DENIED;
     if (file->shareFd >= 0)
         ::close(file->shareFd);
     if (file->listing)
         ::closedir(file->listing);
-    closeName(file->where);
     delete file;
     return status;
 }
