@@ -199,11 +199,11 @@ size_t GSpoolFiles::removeFolder(const std::string& name) const {
     const std::unique_ptr<RWHeldDirectory> held =
         files.holdDirectory(pathOf(folder).c_str(), RWDirectoryHold::kTakeOver);
     if (!held)
-        return 1;
+        return 0;
     const std::vector<std::string> names = files.names(pathOf(folder).c_str());
     for (const std::string& file : names)
         files.removeUnheld(pathOf(folder + u"\\" + toWideString(file)).c_str());
-    return 1 + names.size();
+    return names.size();
 }
 
 void GSpoolFiles::reclaimLeftoversIn(const std::vector<std::u16string>& directories) {

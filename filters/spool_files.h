@@ -95,10 +95,10 @@ private:
     /// The host form of the path of `name` in the job's folder.
     std::string pagePathOf(const std::u16string& name) const;
     /// Removes the files of a gone job's folder whose lock was just taken,
-    /// and the folder; answers how many names it acted on.
+    /// and the folder; answers how many files it found there.
     size_t removeFolder(const std::string& name) const;
     /// Removes the pages left in the folder just taken over, from the first
-    /// number on until one has no file.
+    /// number on until one has no file that goes.
     void removeGonePages() const;
 
     std::u16string fDirectory;
