@@ -165,7 +165,7 @@ public:
             handle = openAlone(path);
         if (!handle) {
             claim = exists(path) && lastOpenFailure() != RWOpenFailure::kNoDescriptors ? RWLockClaim::kHeld
-                                                                                               : RWLockClaim::kFailed;
+                                                                                         : RWLockClaim::kFailed;
             return nullptr;
         }
         std::unique_ptr<RWFileLock> lock(new (std::nothrow) KernelFileLock(handle));
@@ -219,7 +219,8 @@ public:
     std::vector<std::string> names(const char* directory) override {
         std::vector<std::string> found;
         const auto each = [&](const char* name) { found.emplace_back(name); };
-        fHeld.of(directory, [&](HANDLE held) { return held ? KMDirectoryList(held, each) : KMFileList(directory, each); });
+        fHeld.of(directory,
+                 [&](HANDLE held) { return held ? KMDirectoryList(held, each) : KMFileList(directory, each); });
         return found;
     }
 
@@ -342,7 +343,10 @@ private:
     // Whether the name holds that file; it stays. Another user's name is
     // refused before anything of it is opened.
     bool isOwnFile(const char* path) override {
-        if (!fHeld.at(path, [](HANDLE directory, const char* name) { return KMFileMayDeleteIn(directory, name, false); }))
+        const auto mayDelete = [](HANDLE directory, const char* name) {
+            return KMFileMayDeleteIn(directory, name, false);
+        };
+        if (!fHeld.at(path, mayDelete))
             return false;
         HANDLE handle = openOwnOnly(path, KM_O_RDONLY, KM_SH_DENYNO);
         if (!handle)

@@ -259,8 +259,9 @@ HANDLE KMFileOpenShareIn(HANDLE directory, const char* name, int flags, int shar
 HANDLE KMDirectoryOpenIn(HANDLE directory, const char* name, bool make) {
     HANDLE handle = nullptr;
     withName(name, [&](UNICODE_STRING& wide) {
-        handle = openNative(directory, &wide, FILE_LIST_DIRECTORY | kDelete | kSynchronize, kAttributeNormal,
-                            kShareAll, make ? 2 : 1, FILE_DIRECTORY_FILE | kSynchronous | kOpenAsItself | kDeleteOnClose);
+        handle =
+            openNative(directory, &wide, FILE_LIST_DIRECTORY | kDelete | kSynchronize, kAttributeNormal, kShareAll,
+                       make ? 2 : 1, FILE_DIRECTORY_FILE | kSynchronous | kOpenAsItself | kDeleteOnClose);
     });
     return handle;
 }

@@ -120,9 +120,9 @@ TEST(ReverseFilter, PageFilesNameTheDeviceAndThePageAndLiveUntilTheReplayGoes) {
     const std::string folder = jobStem(0x2a) + ".rdr";
     const std::string lock = jobStem(0x2a) + ".rlk";
     EXPECT_EQ(directory.files(),
-              (std::vector<std::string>{folder, spoolStem(".rdr", 0x2a, 1) + ".rft", spoolStem(".rdr", 0x2a, 1) + ".rpg",
-                                        spoolStem(".rdr", 0x2a, 2) + ".rft", spoolStem(".rdr", 0x2a, 2) + ".rpg",
-                                        lock}));
+              (std::vector<std::string>{folder, spoolStem(".rdr", 0x2a, 1) + ".rft",
+                                        spoolStem(".rdr", 0x2a, 1) + ".rpg", spoolStem(".rdr", 0x2a, 2) + ".rft",
+                                        spoolStem(".rdr", 0x2a, 2) + ".rpg", lock}));
     answers.push_back(feed(filter, {end}).front());
     EXPECT_EQ(replayOf(answers), "S p2 p1 E");
     EXPECT_EQ(filter.featureFlags(), 0u);
