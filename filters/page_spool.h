@@ -6,8 +6,9 @@
 //
 // The temporary directories are tried in their order; the first that can
 // take files serves the document. There the spool claims its job's names
-// and holds their one lock (filters/spool_files.h) until the last file of
-// the document is gone; each page creates its two files afresh.
+// and holds their one lock and the job's folder (filters/spool_files.h)
+// until the last file of the document is gone; each page creates its two
+// files afresh in the folder.
 // A page that cannot be read back at the replay fails the job where the
 // later stages read it (they answer a spool failure), so the pages are read
 // once. The spool takes the process-wide spooling lock for its filter and

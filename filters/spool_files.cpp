@@ -13,10 +13,12 @@ namespace {
 
 // The platform's path limit, terminator included.
 constexpr size_t kPathLimit = 260;
-// The longest stem in hexadecimal: the job's device, process and drawn
-// number, the page count and a retry, and their joints.
-constexpr size_t kLongestStem = 8 + 1 + 8 + 1 + 16 + 1 + 8 + 1 + 8;
-// The numbers a job stem has; a page stem adds the count and a retry.
+// The longest job stem in hexadecimal: the device, process and drawn
+// number, and their joints.
+constexpr size_t kLongestStem = 8 + 1 + 8 + 1 + 16;
+// The longest page name in a job's folder: the page count and a retry.
+constexpr size_t kLongestPage = 8 + 1 + 8;
+// The numbers a job stem has.
 constexpr int kJobNumbers = 3;
 // The most digits a number of a stem has: the drawn one's 64 bits.
 constexpr size_t kMostDigits = 16;
@@ -66,26 +68,15 @@ std::string stemOf(const std::string& name, const std::string& extension) {
     return name.substr(0, name.size() - extension.size());
 }
 
-// The job stem a page stem starts with.
-std::string jobOfPage(const std::string& stem) {
-    size_t joint = 0;
-    for (int number = 0; number < kJobNumbers; ++number)
-        joint = stem.find('-', joint + (number > 0));
-    return stem.substr(0, joint);
-}
-
-// The lock name of the job a name of the spool's forms belongs to, or empty
-// for any other name.
+// The lock name of the job a lock or folder name of the spool's forms
+// belongs to, or empty for any other name.
 std::string lockOf(const std::string& name) {
     for (const GSpoolExtensions& kind : spoolkind::kAll) {
         if (numbersIn(stemOf(name, kind.lock)) == kJobNumbers)
             return name;
-        for (const char* extension : {kind.page, kind.font}) {
-            const std::string stem = stemOf(name, extension);
-            const int numbers = numbersIn(stem);
-            if (numbers == kJobNumbers + 1 || numbers == kJobNumbers + 2)
-                return jobOfPage(stem) + kind.lock;
-        }
+        const std::string stem = stemOf(name, kind.folder);
+        if (numbersIn(stem) == kJobNumbers)
+            return stem + kind.lock;
     }
     return {};
 }
@@ -102,14 +93,40 @@ Claim claim(const std::string& path) {
     return files.exists(path.c_str()) ? Claim::kInUse : Claim::kFailed;
 }
 
-// The job holds the stem: the caller's own file at a name under it was
-// left by a job that held it before and is gone.
+// The job holds the folder: the caller's own file at a name in it was left
+// by a job that held it before and is gone.
 Claim claimReclaiming(const std::string& path) {
     const Claim first = claim(path);
     if (first != Claim::kInUse || !RWCurrentFileSystem().removeUnheld(path.c_str()))
         return first;
     return claim(path);
 }
+
+// The folder of a stem whose lock the job just took: made, or the user's
+// own that a gone job left there, taken over. Anything else at the name
+// holds the stem.
+Claim claimFolder(const std::string& path, std::unique_ptr<RWHeldDirectory>& folder) {
+    RWFileSystem& files = RWCurrentFileSystem();
+    folder = files.holdDirectory(path.c_str(), RWDirectoryHold::kMake);
+    if (folder)
+        return Claim::kTaken;
+    if (!files.exists(path.c_str()))
+        return Claim::kFailed;
+    folder = files.holdDirectory(path.c_str(), RWDirectoryHold::kTakeOver);
+    return folder ? Claim::kTaken : Claim::kInUse;
+}
+
+// A job's hold on its stem: the lock and the folder, which goes first
+// (emptied by then: every file of the job holds this until it is gone).
+class GJobHold final : public RWFileLock {
+public:
+    GJobHold(std::unique_ptr<RWFileLock> lock, std::unique_ptr<RWHeldDirectory> folder)
+        : fLock(std::move(lock)), fFolder(std::move(folder)) {}
+
+private:
+    std::unique_ptr<RWFileLock> fLock;
+    std::unique_ptr<RWHeldDirectory> fFolder;  // after the lock, so released before it
+};
 
 WORD statusOf(RWDirectoryState state) {
     return state == RWDirectoryState::kRefused ? GPageSpool::kDirectoryRefused : GPageSpool::kNoDirectory;
@@ -119,15 +136,16 @@ WORD statusOf(RWDirectoryState state) {
 
 GSpoolFiles::GSpoolFiles(const GSpoolExtensions& extensions)
     : fPageExtension(toWideString(extensions.page)), fFontExtension(toWideString(extensions.font)),
-      fLockExtension(toWideString(extensions.lock)) {}
+      fLockExtension(toWideString(extensions.lock)), fFolderExtension(toWideString(extensions.folder)) {}
 
 bool GSpoolFiles::chooseDirectory(const std::vector<std::u16string>& directories, WORD& status) {
     status = GPageSpool::kNoDirectory;
     for (size_t i = 0; i < directories.size(); ++i) {
         const std::u16string& directory = directories[i];
         RWDirectoryState state = RWDirectoryState::kMissing;
-        if (!directory.empty() && directory.size() + 1 + kLongestStem + fPageExtension.size() + 1 <= kPathLimit &&
-            directory.size() + 1 + kLongestStem + fFontExtension.size() + 1 <= kPathLimit)
+        const size_t folder = directory.size() + 1 + kLongestStem + fFolderExtension.size() + 1 + kLongestPage;
+        if (!directory.empty() && folder + fPageExtension.size() + 1 <= kPathLimit &&
+            folder + fFontExtension.size() + 1 <= kPathLimit)
             state = RWCurrentFileSystem().directoryState(fileSystemPath(directory).c_str());
         if (state == RWDirectoryState::kUsable) {
             fDirectory = directory;
@@ -143,32 +161,49 @@ std::string GSpoolFiles::pathOf(const std::u16string& name) const {
     return fileSystemPath(fDirectory + u"\\" + name);
 }
 
-// Only the user's own files can be a gone job's: anyone may make a name of
+std::string GSpoolFiles::pagePathOf(const std::u16string& name) const {
+    return pathOf(fJobFolder + u"\\" + name);
+}
+
+// Only the user's own names can be a gone job's: anyone may make a name of
 // the spool's forms, and such a name costs one look, never a lock made for
-// it or a file of it opened. A job whose lock someone holds runs.
+// it or anything of it opened. A job whose lock someone holds runs.
 void GSpoolFiles::reclaimLeftovers() const {
     RWFileSystem& files = RWCurrentFileSystem();
-    std::map<std::string, std::vector<std::string>> jobs;  // the page files listed under each job's lock name
+    std::map<std::string, std::string> jobs;  // each job's folder (or none) under its lock name
     for (const std::string& name : files.names(fileSystemPath(fDirectory).c_str())) {
         const std::string lock = lockOf(name);
-        if (lock.empty() || !files.isOwnFile(pathOf(toWideString(name)).c_str()))
+        const bool folder = name != lock;
+        const std::string path = pathOf(toWideString(name));
+        if (lock.empty() || !(folder ? files.isOwnDirectory(path.c_str()) : files.isOwnFile(path.c_str())))
             continue;
-        std::vector<std::string>& pages = jobs[lock];
-        if (name != lock)
-            pages.push_back(name);
+        std::string& found = jobs[lock];
+        if (folder)
+            found = name;
     }
     size_t work = 0;
-    for (const auto& [lock, names] : jobs) {
+    for (const auto& [lock, folder] : jobs) {
         if (work >= kReclaimedPerStart)
             return;
-        work += 1 + names.size();
+        ++work;
         RWLockClaim claim = RWLockClaim::kFailed;
         const std::unique_ptr<RWFileLock> held = files.claimLock(pathOf(toWideString(lock)).c_str(), claim);
-        if (!held)
-            continue;
-        for (const std::string& name : names)
-            files.removeUnheld(pathOf(toWideString(name)).c_str());
+        if (held && !folder.empty())
+            work += removeFolder(folder);
     }
+}
+
+size_t GSpoolFiles::removeFolder(const std::string& name) const {
+    RWFileSystem& files = RWCurrentFileSystem();
+    const std::u16string folder = toWideString(name);
+    const std::unique_ptr<RWHeldDirectory> held =
+        files.holdDirectory(pathOf(folder).c_str(), RWDirectoryHold::kTakeOver);
+    if (!held)
+        return 0;
+    const std::vector<std::string> names = files.names(pathOf(folder).c_str());
+    for (const std::string& file : names)
+        files.removeUnheld(pathOf(folder + u"\\" + toWideString(file)).c_str());
+    return names.size();
 }
 
 void GSpoolFiles::reclaimLeftoversIn(const std::vector<std::u16string>& directories) {
@@ -195,34 +230,38 @@ WORD GSpoolFiles::claimJob(DWORD handle) {
             continue;
         if (!lock)
             return failureStatus();
-        fJobStem = stem;
-        fJobLock = std::move(lock);
+        std::unique_ptr<RWHeldDirectory> folder;
+        const Claim folderClaim = claimFolder(pathOf(stem + fFolderExtension), folder);
+        if (folderClaim == Claim::kInUse)
+            continue;
+        if (folderClaim == Claim::kFailed)
+            return failureStatus();
+        fJobFolder = stem + fFolderExtension;
+        fJobLock = std::make_shared<GJobHold>(std::move(lock), std::move(folder));
         removeGonePages();
         return 0;
     }
     return GPageSpool::kNoFreeName;
 }
 
-// Whatever of the spool's stands under a stem just claimed was left by a
-// job that held it before and is gone (its lock file left, or removed
-// without its pages). A job counts its pages from 0 or 1 and keeps them all
-// until its end: a job killed on the way leaves every page up to the one it
-// was writing.
+// Whatever stands in a folder just claimed was left by a job that held it
+// before and is gone (its lock file left, or removed without its folder).
+// A job counts its pages from 0 or 1 and keeps them all until its end: a
+// job killed on the way leaves every page up to the one it was writing.
 void GSpoolFiles::removeGonePages() const {
     RWFileSystem& files = RWCurrentFileSystem();
+    // A name whose file cannot be removed ends the search: the page's
+    // claim meets it again.
     const auto removeAt = [&](const std::u16string& stem) {
-        bool found = false;
+        bool removed = false;
         for (const std::u16string* extension : {&fPageExtension, &fFontExtension}) {
-            const std::string path = pathOf(stem + *extension);
-            if (files.exists(path.c_str())) {
-                found = true;
-                files.removeUnheld(path.c_str());
-            }
+            const std::string path = pagePathOf(stem + *extension);
+            removed = (files.exists(path.c_str()) && files.removeUnheld(path.c_str())) || removed;
         }
-        return found;
+        return removed;
     };
     for (DWORD count = 0; count < std::numeric_limits<DWORD>::max(); ++count) {
-        const std::u16string page = fJobStem + u"-" + hex(count);
+        const std::u16string page = hex(count);
         const bool found = removeAt(page);
         for (DWORD retry = 1; retry < kNameTries && removeAt(page + u"-" + hex(retry)); ++retry) {
         }
@@ -233,16 +272,16 @@ void GSpoolFiles::removeGonePages() const {
 
 WORD GSpoolFiles::claimPage(DWORD count, std::string& pagePath, std::string& fontPath) const {
     RWFileSystem& files = RWCurrentFileSystem();
-    const std::u16string page = fJobStem + u"-" + hex(count);
+    const std::u16string page = hex(count);
     for (DWORD retry = 0; retry < kNameTries; ++retry) {
         const std::u16string stem = retry ? page + u"-" + hex(retry) : page;
-        pagePath = pathOf(stem + fPageExtension);
+        pagePath = pagePathOf(stem + fPageExtension);
         const Claim pageClaim = claimReclaiming(pagePath);
         if (pageClaim == Claim::kFailed)
             return failureStatus();
         if (pageClaim == Claim::kInUse)
             continue;
-        fontPath = pathOf(stem + fFontExtension);
+        fontPath = pagePathOf(stem + fFontExtension);
         const Claim fontClaim = claimReclaiming(fontPath);
         if (fontClaim == Claim::kTaken)
             return 0;

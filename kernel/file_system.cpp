@@ -5,6 +5,7 @@
 #include "kernel/map_file_stream.h"
 #include "kernel/native_file.h"
 #include "platform/toolsh/file_system.h"
+#include "platform/toolsh/held_directories.h"
 #include "platform/toolsh/made_files.h"
 #include "platform/win32/error_codes.h"
 #include "platform/win32k/engine_errors.h"
@@ -92,6 +93,22 @@ private:
     HANDLE fHandle;
 };
 
+using KernelHeldDirectories = RWHeldDirectories<HANDLE>;
+
+// Its handle deletes it as it closes, when it is empty.
+class KernelHeldDirectory final : public RWHeldDirectory {
+public:
+    KernelHeldDirectory(KernelHeldDirectories& held, std::string path, HANDLE handle)
+        : fHeld(held), fPath(std::move(path)) {
+        fHeld.hold(fPath, handle);
+    }
+    ~KernelHeldDirectory() override { KMFileClose(fHeld.release(fPath)); }
+
+private:
+    KernelHeldDirectories& fHeld;  // borrowed: the file system's, which outlives its jobs
+    std::string fPath;
+};
+
 // A `File` over what `opened` names; null, `opened` closed, when no memory
 // is left for it.
 template <typename File, typename Opened>
@@ -113,7 +130,7 @@ public:
     std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
         EngSetLastError(ERROR_SUCCESS);
         const bool makes = how == RWOwnOpen::kNew ||
-                           (how != RWOwnOpen::kExisting && !fMade.made(path) && !KMFileExists(path));
+                           (how != RWOwnOpen::kExisting && !fMade.made(path) && !exists(path));
         HANDLE handle = makes ? make(path) : kept(openAsMade(path, KM_SH_DENYNO));
         if (handle && how == RWOwnOpen::kNew)
             handle = remembered(path, handle);
@@ -129,11 +146,13 @@ public:
         return handleFile(openAsMade(path, KM_SH_DENYRW));
     }
 
-    bool exists(const char* path) override { return KMFileExists(path); }
+    bool exists(const char* path) override {
+        return fHeld.at(path, [](HANDLE directory, const char* name) { return KMFileExistsIn(directory, name); });
+    }
 
     bool remove(const char* path) override {
         fMade.forget(path);
-        return KMFileDelete(path) == 0;
+        return deleteAt(path);
     }
 
     // A lock is the caller's own file with one name that no one holds: made
@@ -141,12 +160,12 @@ public:
     std::unique_ptr<RWFileLock> claimLock(const char* path, RWLockClaim& claim) override {
         claim = RWLockClaim::kTaken;
         EngSetLastError(ERROR_SUCCESS);
-        HANDLE handle = KMFileOpenShare(path, kHeldAlone | KM_O_CREAT | KM_O_EXCL, KM_SH_DENYRW, KM_S_IWRITE);
+        HANDLE handle = openAt(path, kHeldAlone | KM_O_CREAT | KM_O_EXCL, KM_SH_DENYRW, KM_S_IWRITE);
         if (!handle)
             handle = openAlone(path);
         if (!handle) {
-            claim = KMFileExists(path) && lastOpenFailure() != RWOpenFailure::kNoDescriptors ? RWLockClaim::kHeld
-                                                                                               : RWLockClaim::kFailed;
+            claim = exists(path) && lastOpenFailure() != RWOpenFailure::kNoDescriptors ? RWLockClaim::kHeld
+                                                                                         : RWLockClaim::kFailed;
             return nullptr;
         }
         std::unique_ptr<RWFileLock> lock(new (std::nothrow) KernelFileLock(handle));
@@ -165,6 +184,24 @@ public:
         return KMFileClose(handle) == 0;
     }
 
+    std::unique_ptr<RWHeldDirectory> holdDirectory(const char* path, RWDirectoryHold how) override {
+        EngSetLastError(ERROR_SUCCESS);
+        HANDLE handle = fHeld.at(path, [&](HANDLE directory, const char* name) {
+            return KMDirectoryOpenIn(directory, name, how == RWDirectoryHold::kMake);
+        });
+        if (!handle)
+            return nullptr;
+        std::unique_ptr<RWHeldDirectory> held(new (std::nothrow) KernelHeldDirectory(fHeld, path, handle));
+        if (!held)
+            KMFileClose(handle);
+        return held;
+    }
+
+    bool isOwnDirectory(const char* path) override {
+        return fHeld.at(path,
+                        [](HANDLE directory, const char* name) { return KMFileMayDeleteIn(directory, name, true); });
+    }
+
     /// For runtime stop: the files made are no longer the layer's to know.
     void forgetMadeFiles() { fMade.clear(); }
 
@@ -178,9 +215,12 @@ public:
         }
     }
 
+    // A held directory is listed through its handle.
     std::vector<std::string> names(const char* directory) override {
         std::vector<std::string> found;
-        KMFileList(directory, [&](const char* name) { found.emplace_back(name); });
+        const auto each = [&](const char* name) { found.emplace_back(name); };
+        fHeld.of(directory,
+                 [&](HANDLE held) { return held ? KMDirectoryList(held, each) : KMFileList(directory, each); });
         return found;
     }
 
@@ -226,12 +266,23 @@ private:
     // closes.
     static constexpr int kHeldAlone = KM_O_RDONLY | KM_O_TEMPORARY;
 
+    // The native open of `path`, in a held directory through it.
+    HANDLE openAt(const char* path, int flags, int share, int permission) const {
+        return fHeld.at(path, [&](HANDLE directory, const char* name) {
+            return KMFileOpenShareIn(directory, name, flags, share, permission);
+        });
+    }
+
+    bool deleteAt(const char* path) const {
+        return fHeld.at(path, [](HANDLE directory, const char* name) { return KMFileDeleteIn(directory, name) == 0; });
+    }
+
     // The caller's own file with one name, opened for `access` with `share`
     // and deleted as the handle closes: only its owner may open it for
     // deletion, and a link at the name is not followed. Null for anything
     // else, which is left as it is and refuses the user.
-    static HANDLE openOwnOnly(const char* path, int access, int share) {
-        HANDLE handle = KMFileOpenShare(path, access | KM_O_TEMPORARY, share, 0);
+    HANDLE openOwnOnly(const char* path, int access, int share) const {
+        HANDLE handle = openAt(path, access | KM_O_TEMPORARY, share, 0);
         if (handle && KMFileLinks(handle) != 1)
             return refused(handle);
         return handle;
@@ -256,8 +307,8 @@ private:
     }
 
     // A file made at the name, exclusively: the caller's alone.
-    static HANDLE make(const char* path) {
-        return KMFileOpenShare(path, KM_O_RDWR | KM_O_CREAT | KM_O_EXCL, KM_SH_DENYNO, KM_S_IWRITE);
+    HANDLE make(const char* path) const {
+        return openAt(path, KM_O_RDWR | KM_O_CREAT | KM_O_EXCL, KM_SH_DENYNO, KM_S_IWRITE);
     }
 
     // The handle of a file just made, once the file is known by its
@@ -269,7 +320,7 @@ private:
             return handle;
         }
         KMFileClose(handle);
-        KMFileDelete(path);
+        deleteAt(path);
         return nullptr;
     }
 
@@ -287,12 +338,15 @@ private:
     }
 
     // That file, held by no one else.
-    static HANDLE openAlone(const char* path) { return openOwnOnly(path, KM_O_RDONLY, KM_SH_DENYRW); }
+    HANDLE openAlone(const char* path) const { return openOwnOnly(path, KM_O_RDONLY, KM_SH_DENYRW); }
 
     // Whether the name holds that file; it stays. Another user's name is
     // refused before anything of it is opened.
     bool isOwnFile(const char* path) override {
-        if (!KMFileMayDelete(path))
+        const auto mayDelete = [](HANDLE directory, const char* name) {
+            return KMFileMayDeleteIn(directory, name, false);
+        };
+        if (!fHeld.at(path, mayDelete))
             return false;
         HANDLE handle = openOwnOnly(path, KM_O_RDONLY, KM_SH_DENYNO);
         if (!handle)
@@ -302,6 +356,7 @@ private:
     }
 
     RWMadeFiles fMade;
+    KernelHeldDirectories fHeld{"\\/", nullptr};
 
     static bool copy(const char* from, const char* to) {
         KMStream* source = KMMapFileOpen(from, "rb");

@@ -146,19 +146,20 @@ ULONG optionsOf(int flags) {
     return options;
 }
 
-NTSTATUS createNative(HANDLE& handle, UNICODE_STRING* name, ULONG access, ULONG attributes, ULONG share,
+// `name` is in the directory `root` (null: a whole path).
+NTSTATUS createNative(HANDLE& handle, HANDLE root, UNICODE_STRING* name, ULONG access, ULONG attributes, ULONG share,
                       ULONG disposition, ULONG options) {
-    OBJECT_ATTRIBUTES object{sizeof(OBJECT_ATTRIBUTES), nullptr, name, kCaseInsensitive, nullptr, nullptr};
+    OBJECT_ATTRIBUTES object{sizeof(OBJECT_ATTRIBUTES), root, name, kCaseInsensitive, nullptr, nullptr};
     IO_STATUS_BLOCK io{};
     handle = nullptr;
     return gBinding.createFile(&handle, access, &object, &io, nullptr, attributes, share, disposition, options,
                                nullptr, 0);
 }
 
-HANDLE openNative(UNICODE_STRING* name, ULONG access, ULONG attributes, ULONG share, ULONG disposition,
+HANDLE openNative(HANDLE root, UNICODE_STRING* name, ULONG access, ULONG attributes, ULONG share, ULONG disposition,
                   ULONG options) {
     HANDLE handle = nullptr;
-    const NTSTATUS status = createNative(handle, name, access, attributes, share, disposition, options);
+    const NTSTATUS status = createNative(handle, root, name, access, attributes, share, disposition, options);
     // The causes a caller can tell apart from the file's own faults.
     if (status == STATUS_TOO_MANY_OPENED_FILES)
         EngSetLastError(ERROR_TOO_MANY_OPEN_FILES);
@@ -229,7 +230,7 @@ HANDLE KMFileOpenShareW(const WCHAR* path, int flags, int share, int permission)
         return nullptr;
     UNICODE_STRING name{};
     gBinding.initUnicode(&name, path);
-    return openNative(&name, access, attributesOf(flags, permission), nativeShare, dispositionOf(flags),
+    return openNative(nullptr, &name, access, attributesOf(flags, permission), nativeShare, dispositionOf(flags),
                       optionsOf(flags));
 }
 
@@ -238,13 +239,30 @@ HANDLE KMFileOpen(const char* path, int flags, int permission) {
 }
 
 HANDLE KMFileOpenShare(const char* path, int flags, int share, int permission) {
-    if (!bound())
+    return KMFileOpenShareIn(nullptr, path, flags, share, permission);
+}
+
+HANDLE KMFileOpenShareIn(HANDLE directory, const char* name, int flags, int share, int permission) {
+    ULONG access = 0;
+    ULONG nativeShare = 0;
+    if (!accessOf(flags, access) || !shareOf(share, nativeShare))
         return nullptr;
-    WCHAR* wide = KMWidePath(path);
-    if (!wide)
-        return nullptr;
-    HANDLE handle = KMFileOpenShareW(wide, flags, share, permission);
-    KMFree(wide);
+    HANDLE handle = nullptr;
+    withName(name, [&](UNICODE_STRING& wide) {
+        handle = openNative(directory, &wide, access, attributesOf(flags, permission), nativeShare,
+                            dispositionOf(flags), optionsOf(flags));
+    });
+    return handle;
+}
+
+// Listed, and deleted as the last handle closes when it is empty.
+HANDLE KMDirectoryOpenIn(HANDLE directory, const char* name, bool make) {
+    HANDLE handle = nullptr;
+    withName(name, [&](UNICODE_STRING& wide) {
+        handle =
+            openNative(directory, &wide, FILE_LIST_DIRECTORY | kDelete | kSynchronize, kAttributeNormal, kShareAll,
+                       make ? 2 : 1, FILE_DIRECTORY_FILE | kSynchronous | kOpenAsItself | kDeleteOnClose);
+    });
     return handle;
 }
 
@@ -314,11 +332,15 @@ LONG KMFileTell(HANDLE handle) {
 }
 
 int KMFileDelete(const char* path) {
+    return KMFileDeleteIn(nullptr, path);
+}
+
+int KMFileDeleteIn(HANDLE directory, const char* path) {
     KMFileTrace("***** IN KMFileDelete(ANSI) *****\n");
     KMFileTrace("filename ='%s'\n", path ? path : "");
     HANDLE handle = nullptr;
     withName(path, [&](UNICODE_STRING& name) {
-        handle = openNative(&name, kDelete | kSynchronize, kAttributeNormal, 0, 1,
+        handle = openNative(directory, &name, kDelete | kSynchronize, kAttributeNormal, 0, 1,
                             kDeleteOnClose | kSynchronousNonDirectory | kOpenAsItself);
     });
     if (!handle)
@@ -330,11 +352,15 @@ int KMFileDelete(const char* path) {
 // taken and a held file answers too. The engine's last error is left as
 // it was.
 bool KMFileExists(const char* path) {
+    return KMFileExistsIn(nullptr, path);
+}
+
+bool KMFileExistsIn(HANDLE directory, const char* path) {
     bool exists = false;
     withName(path, [&](UNICODE_STRING& name) {
         HANDLE handle = nullptr;
-        const NTSTATUS status = createNative(handle, &name, FILE_READ_ATTRIBUTES | kSynchronize, kAttributeNormal,
-                                             kShareAll, 1, kSynchronousNonDirectory | kOpenAsItself);
+        const NTSTATUS status = createNative(handle, directory, &name, FILE_READ_ATTRIBUTES | kSynchronize,
+                                             kAttributeNormal, kShareAll, 1, kSynchronousNonDirectory | kOpenAsItself);
         exists = status != STATUS_OBJECT_NAME_NOT_FOUND;
         if (handle)
             gBinding.close(handle);
@@ -345,11 +371,16 @@ bool KMFileExists(const char* path) {
 // The same question with deletion asked for, which the system grants the
 // owner alone: another user's file is refused by its name, unopened.
 bool KMFileMayDelete(const char* path) {
+    return KMFileMayDeleteIn(nullptr, path, false);
+}
+
+bool KMFileMayDeleteIn(HANDLE directory, const char* path, bool isDirectory) {
     bool granted = false;
+    const ULONG kind = isDirectory ? FILE_DIRECTORY_FILE | kSynchronous : kSynchronousNonDirectory;
     withName(path, [&](UNICODE_STRING& name) {
         HANDLE handle = nullptr;
-        granted = NT_SUCCESS(createNative(handle, &name, kDelete | kSynchronize, kAttributeNormal, kShareAll, 1,
-                                          kSynchronousNonDirectory | kOpenAsItself));
+        granted = NT_SUCCESS(createNative(handle, directory, &name, kDelete | kSynchronize, kAttributeNormal,
+                                          kShareAll, 1, kind | kOpenAsItself));
         if (handle)
             gBinding.close(handle);
     });
@@ -420,7 +451,7 @@ bool KMFileList(const char* directory, const std::function<void(const char*)>& e
     bool listed = false;
     withName(directory, [&](UNICODE_STRING& name) {
         HANDLE handle = nullptr;
-        createNative(handle, &name, FILE_LIST_DIRECTORY | kSynchronize, kAttributeNormal, kShareAll, 1,
+        createNative(handle, nullptr, &name, FILE_LIST_DIRECTORY | kSynchronize, kAttributeNormal, kShareAll, 1,
                      FILE_DIRECTORY_FILE | kSynchronous);
         if (!handle)
             return;
@@ -428,4 +459,8 @@ bool KMFileList(const char* directory, const std::function<void(const char*)>& e
         gBinding.close(handle);
     });
     return listed;
+}
+
+bool KMDirectoryList(HANDLE directory, const std::function<void(const char*)>& each) {
+    return bound() && gBinding.queryDirectory && directory && listOpen(directory, each);
 }

@@ -55,6 +55,23 @@ int KMFileSetDeleteOnClose(HANDLE handle, bool deletes);
 /// it cannot be listed.
 bool KMFileList(const char* directory, const std::function<void(const char*)>& each);
 
+// In a directory held open: each of these takes the directory's handle and
+// a name in it (or null and a whole path), so that the name is found there
+// whatever stands at the directory's own name meanwhile.
+
+HANDLE KMFileOpenShareIn(HANDLE directory, const char* name, int flags, int share, int permission);
+int KMFileDeleteIn(HANDLE directory, const char* name);
+bool KMFileExistsIn(HANDLE directory, const char* name);
+/// `KMFileMayDelete` of a file, or of a directory when `isDirectory`.
+bool KMFileMayDeleteIn(HANDLE directory, const char* name, bool isDirectory);
+/// The directory at the name, opened as itself for listing and deletion:
+/// made here (only where nothing stands at the name) when `make`, else the
+/// one there, which only its owner may open so. It goes as the handle
+/// closes, when it is empty. Null when refused or missing.
+HANDLE KMDirectoryOpenIn(HANDLE directory, const char* name, bool make);
+/// `KMFileList` of a directory open as `KMDirectoryOpenIn` opens it.
+bool KMDirectoryList(HANDLE directory, const std::function<void(const char*)>& each);
+
 /// The wide form of a narrow path, in a kernel heap block (KMFree) of
 /// 4 x length + 4 bytes; null for a path too long for a counted string.
 WCHAR* KMWidePath(const char* path);

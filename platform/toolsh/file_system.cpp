@@ -1,5 +1,6 @@
 #include "platform/toolsh/file_system.h"
 
+#include "platform/toolsh/held_directories.h"
 #include "platform/toolsh/made_files.h"
 
 #include <atomic>
@@ -27,6 +28,8 @@ public:
     }
     bool isOwnFile(const char*) override { return false; }
     bool removeUnheld(const char*) override { return false; }
+    std::unique_ptr<RWHeldDirectory> holdDirectory(const char*, RWDirectoryHold) override { return nullptr; }
+    bool isOwnDirectory(const char*) override { return false; }
     RWOpenFailure lastOpenFailure() const override { return RWOpenFailure::kOther; }
     std::vector<std::string> names(const char*) override { return {}; }
     RWDirectoryState directoryState(const char*) override { return RWDirectoryState::kMissing; }
@@ -51,11 +54,11 @@ bool RWUnforeseeableNumber(std::uint64_t& number) {
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -64,6 +67,11 @@ namespace {
 // planted at the name would be written with the printing process's rights.
 bool isOwnRegular(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid();
+}
+
+// A job's directory: its user's alone, which no one else may enter.
+bool isOwnPrivateDirectory(const struct stat& info) {
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
 bool isOwnRegularFile(int descriptor) {
@@ -75,6 +83,24 @@ bool isOwnRegularFile(int descriptor) {
 thread_local RWOpenFailure tLastFailure = RWOpenFailure::kOther;
 
 RWMadeFiles gMadeFiles;
+RWHeldDirectories<int> gHeldDirectories("/", AT_FDCWD);
+
+// What `path` names, looked at as itself: in a held directory, through it.
+bool lookAt(const char* path, struct stat& info) {
+    return gHeldDirectories.at(path, [&](int directory, const char* name) {
+        return ::fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    });
+}
+
+int openAt(const char* path, int flags, mode_t mode = 0) {
+    return gHeldDirectories.at(path,
+                               [&](int directory, const char* name) { return ::openat(directory, name, flags, mode); });
+}
+
+bool unlinkAt(const char* path, int flags = 0) {
+    return gHeldDirectories.at(
+        path, [&](int directory, const char* name) { return ::unlinkat(directory, name, flags) == 0; });
+}
 
 // Notes, for `lastOpenFailure`, how the open just made ended.
 void noteOpen(bool opened) {
@@ -88,6 +114,13 @@ void noteOpen(bool opened) {
         tLastFailure = RWOpenFailure::kOther;
 }
 
+// Refuses the file open at `descriptor`: -1.
+int refuse(int descriptor) {
+    ::close(descriptor);
+    tLastFailure = RWOpenFailure::kRefused;
+    return -1;
+}
+
 // `descriptor` as an open answered it, noted.
 int noted(int descriptor) {
     noteOpen(descriptor >= 0);
@@ -97,7 +130,7 @@ int noted(int descriptor) {
 bool namesHeldFile(int descriptor, const char* path) {
     struct stat held {};
     struct stat named {};
-    return ::fstat(descriptor, &held) == 0 && ::lstat(path, &named) == 0 && held.st_dev == named.st_dev &&
+    return ::fstat(descriptor, &held) == 0 && lookAt(path, named) && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
 }
 
@@ -111,7 +144,7 @@ bool lockedAlone(int descriptor, const char* path) {
 
 // The caller's own file at `path`, locked alone; -1 otherwise.
 int lockedOwnFile(const char* path) {
-    const int descriptor = noted(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    const int descriptor = noted(openAt(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (descriptor < 0)
         return -1;
     if (!lockedAlone(descriptor, path)) {
@@ -127,7 +160,26 @@ public:
     HostFileLock(int descriptor, std::string path) : fDescriptor(descriptor), fPath(std::move(path)) {}
     ~HostFileLock() override {
         if (namesHeldFile(fDescriptor, fPath.c_str()))
-            ::unlink(fPath.c_str());
+            unlinkAt(fPath.c_str());
+        ::close(fDescriptor);
+    }
+
+private:
+    int fDescriptor;
+    std::string fPath;
+};
+
+// Goes, once empty, while its name still names it: another user may have
+// moved it away and put something else there.
+class HostHeldDirectory final : public RWHeldDirectory {
+public:
+    HostHeldDirectory(int descriptor, std::string path) : fDescriptor(descriptor), fPath(std::move(path)) {
+        gHeldDirectories.hold(fPath, fDescriptor);
+    }
+    ~HostHeldDirectory() override {
+        gHeldDirectories.release(fPath);
+        if (namesHeldFile(fDescriptor, fPath.c_str()))
+            unlinkAt(fPath.c_str(), AT_REMOVEDIR);
         ::close(fDescriptor);
     }
 
@@ -179,22 +231,24 @@ public:
     // A link is a name someone holds, wherever it leads.
     bool exists(const char* path) override {
         struct stat info {};
-        return ::lstat(path, &info) == 0;
+        return lookAt(path, info);
     }
 
     bool remove(const char* path) override {
         gMadeFiles.forget(path);
-        return std::remove(path) == 0;
+        return gHeldDirectories.at(path, [&](int directory, const char* name) {
+            return directory == AT_FDCWD ? std::remove(path) == 0 : ::unlinkat(directory, name, 0) == 0;
+        });
     }
     bool rename(const char* from, const char* to) override { return std::rename(from, to) == 0; }
 
     // A lock file just made may be taken by a remover before its maker
     // locks it: the maker then leaves it to the remover. Nobody waits.
     std::unique_ptr<RWFileLock> claimLock(const char* path, RWLockClaim& claim) override {
-        int descriptor = noted(::open(path, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        int descriptor = noted(openAt(path, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         const bool existed = descriptor < 0 && errno == EEXIST;
         if (existed)
-            descriptor = noted(::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+            descriptor = noted(openAt(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         if (descriptor < 0) {
             // What stands at the name and cannot be opened (a link) holds it.
             claim = existed && tLastFailure != RWOpenFailure::kNoDescriptors ? RWLockClaim::kHeld : RWLockClaim::kFailed;
@@ -211,7 +265,7 @@ public:
 
     bool isOwnFile(const char* path) override {
         struct stat info {};
-        return ::lstat(path, &info) == 0 && isOwnRegular(info);
+        return lookAt(path, info) && isOwnRegular(info);
     }
 
     bool removeUnheld(const char* path) override {
@@ -219,19 +273,58 @@ public:
         if (descriptor < 0)
             return false;
         gMadeFiles.forget(path);
-        const bool removed = ::unlink(path) == 0;
+        const bool removed = unlinkAt(path);
         ::close(descriptor);
         return removed;
     }
 
+    // A directory made here that cannot be held is removed again.
+    std::unique_ptr<RWHeldDirectory> holdDirectory(const char* path, RWDirectoryHold how) override {
+        const bool makes = how == RWDirectoryHold::kMake;
+        if (makes && noted(gHeldDirectories.at(path, [&](int directory, const char* name) {
+                return ::mkdirat(directory, name, 0700);
+            })) != 0)
+            return nullptr;
+        const int descriptor = noted(openAt(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        if (descriptor >= 0 && (::fstat(descriptor, &info) != 0 || !isOwnPrivateDirectory(info))) {
+            refuse(descriptor);
+            return nullptr;
+        }
+        if (descriptor < 0) {
+            const int error = errno;
+            if (makes)
+                unlinkAt(path, AT_REMOVEDIR);
+            errno = error;
+            return nullptr;
+        }
+        return std::make_unique<HostHeldDirectory>(descriptor, path);
+    }
+
+    bool isOwnDirectory(const char* path) override {
+        struct stat info {};
+        return lookAt(path, info) && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    }
+
     RWOpenFailure lastOpenFailure() const override { return tLastFailure; }
 
+    // A held directory is listed through its handle.
     std::vector<std::string> names(const char* directory) override {
+        const int descriptor = gHeldDirectories.of(directory, [&](int held) {
+            return ::openat(held, held == AT_FDCWD ? directory : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        });
+        DIR* listing = descriptor >= 0 ? ::fdopendir(descriptor) : nullptr;
+        if (!listing) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+            return {};
+        }
         std::vector<std::string> found;
-        std::error_code error;
-        for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
-             entry.increment(error))
-            found.push_back(entry->path().filename().string());
+        while (const dirent* entry = ::readdir(listing)) {
+            if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
+                found.emplace_back(entry->d_name);
+        }
+        ::closedir(listing);
         return found;
     }
 
@@ -262,13 +355,6 @@ bool isOwnAsMade(int descriptor, const char* path) {
     return isOwnRegularFile(descriptor) && gMadeFiles.admits(path, identityOf(descriptor));
 }
 
-// Refuses the file open at `descriptor`: -1.
-int refuse(int descriptor) {
-    ::close(descriptor);
-    tLastFailure = RWOpenFailure::kRefused;
-    return -1;
-}
-
 }  // namespace
 
 // Non-blocking, so that a FIFO planted at the name cannot hold the open.
@@ -278,11 +364,11 @@ int RWOpenOwnFile(const char* path, RWOwnOpen how) {
     if (how == RWOwnOpen::kNew)
         errno = ENOENT;
     else
-        descriptor = noted(::open(path, kFlags));
+        descriptor = noted(openAt(path, kFlags));
     const bool makes = descriptor < 0 && errno == ENOENT && how != RWOwnOpen::kExisting &&
                        (how == RWOwnOpen::kNew || !gMadeFiles.made(path));
     if (makes) {
-        descriptor = noted(::open(path, kFlags | O_CREAT | O_EXCL, 0600));
+        descriptor = noted(openAt(path, kFlags | O_CREAT | O_EXCL, 0600));
         if (descriptor >= 0 && how == RWOwnOpen::kNew)
             gMadeFiles.remember(path, identityOf(descriptor));
     }

@@ -33,6 +33,21 @@ public:
     virtual ~RWFileLock() = default;
 };
 
+/// A job's own directory in a shared directory, held open while the object
+/// lives. Every name directly under its path is made, opened, looked at,
+/// listed and removed through the held directory, never by a lookup of the
+/// path, which another user of the shared directory may have replaced. It
+/// goes as the object goes, when it is empty and its name still names it.
+class RWHeldDirectory {
+public:
+    virtual ~RWHeldDirectory() = default;
+};
+
+/// How `RWFileSystem::holdDirectory` comes by the directory: made here,
+/// exclusively (the user's alone, where nothing stands at the name); or the
+/// user's own directory found there, a gone job's, taken over.
+enum class RWDirectoryHold { kMake, kTakeOver };
+
 /// How `RWFileSystem::claimLock` ended: the lock is the caller's; someone
 /// holds it or the name holds anything else; no file could be made.
 enum class RWLockClaim { kTaken, kHeld, kFailed };
@@ -93,6 +108,14 @@ public:
     /// someone does, when the name holds anything else (a link, a second
     /// name, a directory) or when it could not be removed.
     virtual bool removeUnheld(const char* path) = 0;
+    /// The directory at `path`, held as `how` says; null when it could not
+    /// be made (`exists` tells whether something stands at the name) or
+    /// what stands there is not the user's own directory. Never through a
+    /// link.
+    virtual std::unique_ptr<RWHeldDirectory> holdDirectory(const char* path, RWDirectoryHold how) = 0;
+    /// Whether the name holds the caller's own directory, looked at as
+    /// itself and left as it is, as `isOwnFile` looks at a file.
+    virtual bool isOwnDirectory(const char* path) = 0;
     /// Why the calling thread's last failed open or claim failed.
     virtual RWOpenFailure lastOpenFailure() const = 0;
     /// The names in `directory`; none when it cannot be listed.

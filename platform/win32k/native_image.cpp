@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -30,14 +31,35 @@ constexpr ULONG FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr ULONG FILE_DELETE_ON_CLOSE = 0x1000;
 constexpr NTSTATUS STATUS_BUFFER_OVERFLOW = static_cast<NTSTATUS>(0x80000005);
 
+// An open directory's descriptor, shared by its handle and the handles
+// opened in it, which may delete their files after it closed: it closes
+// with the last of them.
+using SharedDescriptor = std::shared_ptr<const int>;
+
+SharedDescriptor sharedDescriptor(int fd) {
+    return SharedDescriptor(new int(fd), [](const int* held) {
+        ::close(*held);
+        delete held;
+    });
+}
+
+// Where a name is found: in a directory, or from the working directory.
+struct NativeName {
+    SharedDescriptor directory;
+    std::string name;
+    std::string path;  // the whole host path, for the tests' hooks
+    int at() const { return directory ? *directory : AT_FDCWD; }
+};
+
 // What a native file handle points to.
 struct NativeFile {
     int fd;   // -1 for a handle opened for no data access (deletion, a question)
-    std::string path;
+    NativeName where;
     bool deleteOnClose;
     int shareFd;  // holds the handle's share of the file when `fd` cannot, or -1
     bool mayDelete;  // opened for deletion
     DIR* listing = nullptr;  // a directory's entries, once asked for
+    SharedDescriptor self;  // a directory's `fd`, for the names opened in it
 };
 
 std::mutex gWithheldLock;
@@ -62,19 +84,38 @@ NTSTATUS statusOf(int error) {
     }
 }
 
-bool pathOf(const OBJECT_ATTRIBUTES* attributes, std::string& path) {
+NativeFile* fileOf(HANDLE handle) {
+    return static_cast<NativeFile*>(handle);
+}
+
+// The name the attributes give: a whole path, or with a root directory a
+// name in it, which is one part.
+bool nameOf(const OBJECT_ATTRIBUTES* attributes, NativeName& where) {
     if (!attributes || !attributes->ObjectName)
         return false;
     const UNICODE_STRING& name = *attributes->ObjectName;
     if (name.Length % 2 || name.Length == 0 || !name.Buffer)
         return false;
     std::u16string_view wide(name.Buffer, name.Length / 2);
-    if (wide.starts_with(u"\\??\\"))
-        wide.remove_prefix(4);
     if (wide.find(u'\0') != std::u16string_view::npos)
         return false;
-    path = hostPath(wide);
+    const NativeFile* root = fileOf(attributes->RootDirectory);
+    if (!root) {
+        if (wide.starts_with(u"\\??\\"))
+            wide.remove_prefix(4);
+        where.name = where.path = hostPath(wide);
+        return true;
+    }
+    if (!root->self || wide.find_first_of(u"\\/") != std::u16string_view::npos || wide == u"." || wide == u"..")
+        return false;
+    where.name = hostPath(wide);
+    where.path = root->where.path + "/" + where.name;
+    where.directory = root->self;
     return true;
+}
+
+bool lookAt(const NativeName& where, struct stat& info, bool itself) {
+    return ::fstatat(where.at(), where.name.c_str(), &info, itself ? AT_SYMLINK_NOFOLLOW : 0) == 0;
 }
 
 // Open flags for a disposition; false for one that does not exist.
@@ -93,11 +134,11 @@ bool dispositionFlags(ULONG disposition, int& flags) {
 // holds what the name names now: a remover that went first may have taken
 // the name away. Answers false when refused; `shareFd` is the descriptor
 // opened to hold the lock when the handle's own (`fd`) cannot, else -1.
-bool takeShare(int fd, const std::string& path, ULONG share, int& shareFd) {
+bool takeShare(int fd, const NativeName& where, ULONG share, int& shareFd) {
     shareFd = -1;
     int holder = fd;
     if (holder < 0) {
-        holder = shareFd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        holder = shareFd = ::openat(where.at(), where.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (holder < 0)
             return true;  // nothing to read the file with, nothing to hold
     }
@@ -105,17 +146,13 @@ bool takeShare(int fd, const std::string& path, ULONG share, int& shareFd) {
     struct stat named {};
     const bool alone = share == 0;
     if (::flock(holder, (alone ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 &&
-        (!alone || (::fstat(holder, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-                    held.st_dev == named.st_dev && held.st_ino == named.st_ino)))
+        (!alone || (::fstat(holder, &held) == 0 && lookAt(where, named, true) && held.st_dev == named.st_dev &&
+                    held.st_ino == named.st_ino)))
         return true;
     if (shareFd >= 0)
         ::close(shareFd);
     shareFd = -1;
     return false;
-}
-
-NativeFile* fileOf(HANDLE handle) {
-    return static_cast<NativeFile*>(handle);
 }
 
 // Whether a test has the disk refuse the file the `count` bytes a write at
@@ -126,7 +163,7 @@ bool growthRefused(const NativeFile& file, ULONG count) {
     if (at < 0 || ::fstat(file.fd, &info) != 0 || at + count <= info.st_size)
         return false;
     const auto end = static_cast<std::uint64_t>(at) + count;
-    return win32k::moduleGrowthRefused(file.path, static_cast<ULONG>(std::min<std::uint64_t>(end, 0xFFFFFFFF)));
+    return win32k::moduleGrowthRefused(file.where.path, static_cast<ULONG>(std::min<std::uint64_t>(end, 0xFFFFFFFF)));
 }
 
 void complete(IO_STATUS_BLOCK* io, NTSTATUS status, std::uintptr_t information) {
@@ -147,10 +184,11 @@ NTSTATUS answer(const Information& value, void* information, ULONG length, std::
 }
 
 // Opens the host file when the handle reads, writes or creates; `fd` stays
-// -1 otherwise. A file made here is its maker's alone, as the default
-// protection of a user's new files gives it. The open never waits: a FIFO
-// at the name answers at once (and is refused as no file by `admit`).
-NTSTATUS openData(const std::string& path, ULONG desiredAccess, ULONG fileAttributes, ULONG createOptions,
+// -1 otherwise. A file or directory made here is its maker's alone, as the
+// default protection of a user's new files gives it. The open never waits:
+// a FIFO at the name answers at once (and is refused as no file by
+// `admit`).
+NTSTATUS openData(const NativeName& where, ULONG desiredAccess, ULONG fileAttributes, ULONG createOptions,
                   int flags, int& fd) {
     const bool reads = desiredAccess & (GENERIC_READ | FILE_READ_DATA);
     const bool writes = desiredAccess & (GENERIC_WRITE | FILE_WRITE_DATA | FILE_APPEND_DATA);
@@ -160,20 +198,32 @@ NTSTATUS openData(const std::string& path, ULONG desiredAccess, ULONG fileAttrib
     const mode_t mode = (fileAttributes & FILE_ATTRIBUTE_READONLY) ? 0400 : 0600;
     if (createOptions & FILE_OPEN_REPARSE_POINT)
         flags |= O_NOFOLLOW;
-    if (createOptions & FILE_DIRECTORY_FILE)
-        flags |= O_DIRECTORY;
-    fd = ::open(path.c_str(), access | flags | O_CLOEXEC | O_NONBLOCK, mode);
-    return fd < 0 ? statusOf(errno) : STATUS_SUCCESS;
+    // A directory is made, then opened; one made that cannot be opened goes
+    // again, as though it had never been made.
+    bool made = false;
+    if (createOptions & FILE_DIRECTORY_FILE) {
+        made = (flags & O_CREAT) && ::mkdirat(where.at(), where.name.c_str(), 0700) == 0;
+        if ((flags & O_CREAT) && !made && (errno != EEXIST || (flags & O_EXCL)))
+            return statusOf(errno);
+        flags = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_DIRECTORY;
+    }
+    fd = ::openat(where.at(), where.name.c_str(), access | flags | O_CLOEXEC | O_NONBLOCK, mode);
+    if (fd >= 0)
+        return STATUS_SUCCESS;
+    const int error = errno;
+    if (made)
+        ::unlinkat(where.at(), where.name.c_str(), AT_REMOVEDIR);
+    return statusOf(error);
 }
 
 // Whether what the handle names may be had so: a directory only as one,
 // data only from a file, and deletion only of the caller's own (the
 // protection of a user's files gives that right to their owner alone).
-NTSTATUS admit(int fd, const std::string& path, ULONG desiredAccess, ULONG createOptions) {
+NTSTATUS admit(int fd, const NativeName& where, ULONG desiredAccess, ULONG createOptions) {
     struct stat info {};
     const bool itself = createOptions & FILE_OPEN_REPARSE_POINT;
-    const int found = fd >= 0 ? ::fstat(fd, &info) : itself ? ::lstat(path.c_str(), &info) : ::stat(path.c_str(), &info);
-    if (found != 0)
+    const bool found = fd >= 0 ? ::fstat(fd, &info) == 0 : lookAt(where, info, itself);
+    if (!found)
         return statusOf(errno);
     if (S_ISDIR(info.st_mode) != ((createOptions & FILE_DIRECTORY_FILE) != 0))
         return STATUS_ACCESS_DENIED;
@@ -182,6 +232,20 @@ NTSTATUS admit(int fd, const std::string& path, ULONG desiredAccess, ULONG creat
     if ((desiredAccess & DELETE) && info.st_uid != ::geteuid())
         return STATUS_ACCESS_DENIED;
     return STATUS_SUCCESS;
+}
+
+// The file goes as itself: what now stands at its name, when another put
+// it there, stays (a handle opened for deletion alone has only the name).
+bool deleteFile(const NativeFile& file) {
+    struct stat held {};
+    struct stat named {};
+    const int open = file.fd >= 0 ? file.fd : file.shareFd;
+    if (open >= 0 && ::fstat(open, &held) == 0 &&
+        (!lookAt(file.where, named, true) || held.st_dev != named.st_dev || held.st_ino != named.st_ino)) {
+        errno = ENOENT;
+        return false;
+    }
+    return ::unlinkat(file.where.at(), file.where.name.c_str(), S_ISDIR(held.st_mode) ? AT_REMOVEDIR : 0) == 0;
 }
 
 NTSTATUS setDisposition(NativeFile& file, IO_STATUS_BLOCK* io, const void* information, ULONG length) {
@@ -246,24 +310,26 @@ NTSTATUS ZwCreateFile(HANDLE* FileHandle, ULONG DesiredAccess, OBJECT_ATTRIBUTES
                       IO_STATUS_BLOCK* IoStatusBlock, LARGE_INTEGER* /*AllocationSize*/, ULONG FileAttributes,
                       ULONG ShareAccess, ULONG CreateDisposition, ULONG CreateOptions, void* /*EaBuffer*/,
                       ULONG /*EaLength*/) {
-    std::string path;
+    NativeName where;
     int flags = 0;
-    if (!FileHandle || !pathOf(ObjectAttributes, path) || !dispositionFlags(CreateDisposition, flags)) {
+    if (!FileHandle || !dispositionFlags(CreateDisposition, flags) || !nameOf(ObjectAttributes, where)) {
         complete(IoStatusBlock, STATUS_INVALID_PARAMETER, 0);
         return STATUS_INVALID_PARAMETER;
     }
     *FileHandle = nullptr;
     int fd = -1;
-    NTSTATUS status = openData(path, DesiredAccess, FileAttributes, CreateOptions, flags, fd);
+    NTSTATUS status = openData(where, DesiredAccess, FileAttributes, CreateOptions, flags, fd);
     if (NT_SUCCESS(status))
-        status = admit(fd, path, DesiredAccess, CreateOptions);
+        status = admit(fd, where, DesiredAccess, CreateOptions);
     int shareFd = -1;
-    if (NT_SUCCESS(status) && (fd >= 0 || (DesiredAccess & DELETE)) && !takeShare(fd, path, ShareAccess, shareFd))
+    if (NT_SUCCESS(status) && (fd >= 0 || (DesiredAccess & DELETE)) && !takeShare(fd, where, ShareAccess, shareFd))
         status = STATUS_SHARING_VIOLATION;
     NativeFile* file = nullptr;
     if (NT_SUCCESS(status)) {
-        file = new (std::nothrow) NativeFile{fd, std::move(path), (CreateOptions & FILE_DELETE_ON_CLOSE) != 0,
-                                             shareFd, (DesiredAccess & DELETE) != 0};
+        const bool directory = fd >= 0 && (CreateOptions & FILE_DIRECTORY_FILE);
+        file = new (std::nothrow) NativeFile{fd,      where, (CreateOptions & FILE_DELETE_ON_CLOSE) != 0,
+                                             shareFd, (DesiredAccess & DELETE) != 0,
+                                             nullptr, directory ? sharedDescriptor(fd) : nullptr};
         if (!file)
             status = STATUS_NO_MEMORY;
     }
@@ -285,9 +351,9 @@ NTSTATUS ZwClose(HANDLE Handle) {
     if (!file)
         return STATUS_INVALID_HANDLE;
     NTSTATUS status = STATUS_SUCCESS;
-    if (file->deleteOnClose && ::unlink(file->path.c_str()) != 0)
+    if (file->deleteOnClose && !deleteFile(*file))
         status = statusOf(errno);
-    if (file->fd >= 0 && ::close(file->fd) != 0 && status == STATUS_SUCCESS)
+    if (file->fd >= 0 && !file->self && ::close(file->fd) != 0 && status == STATUS_SUCCESS)
         status = STATUS_ACCESS_DENIED;
     if (file->shareFd >= 0)
         ::close(file->shareFd);

@@ -76,10 +76,10 @@ TEST(CopyPageFilter, CopiesShareOnePageFileAndLaterStagesSeeOneCopy) {
     GCommand* end = commands.back();
     commands.pop_back();
     auto answers = feed(filter, commands);
-    std::vector<std::string> files;
+    std::vector<std::string> files{jobStem(0x2a) + ".cdr"};
     for (unsigned count = 1; count <= 3; ++count) {
-        files.push_back(spoolStem(0x2a, count) + ".cft");
-        files.push_back(spoolStem(0x2a, count) + ".cpg");
+        files.push_back(spoolStem(".cdr", 0x2a, count) + ".cft");
+        files.push_back(spoolStem(".cdr", 0x2a, count) + ".cpg");
     }
     files.push_back(jobStem(0x2a) + ".clk");
     EXPECT_EQ(directory.files(), files);
@@ -143,6 +143,10 @@ public:
     }
     bool isOwnFile(const char* path) override { return fFiles.isOwnFile(path); }
     bool removeUnheld(const char* path) override { return fFiles.removeUnheld(path); }
+    std::unique_ptr<RWHeldDirectory> holdDirectory(const char* path, RWDirectoryHold how) override {
+        return fFiles.holdDirectory(path, how);
+    }
+    bool isOwnDirectory(const char* path) override { return fFiles.isOwnDirectory(path); }
     RWOpenFailure lastOpenFailure() const override { return fFiles.lastOpenFailure(); }
     std::vector<std::string> names(const char* directory) override { return fFiles.names(directory); }
     RWDirectoryState directoryState(const char* directory) override { return fFiles.directoryState(directory); }
@@ -154,7 +158,7 @@ private:
 
 TEST(CopyPageFilter, AFailedFontSaveFailsThePageAndKeepsItOnceInTheSpool) {
     SpoolDirectory directory;
-    const FontSaveRefused files("/" + spoolStem(1, 2) + ".cft");
+    const FontSaveRefused files("/" + spoolStem(".cdr", 1, 2) + ".cft");
     SpoolDevice device(1, {memoryTable()});
     GCopyPageFilter filter;
     EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, kThreeLowCopies), 3))),

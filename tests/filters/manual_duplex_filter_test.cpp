@@ -351,9 +351,10 @@ TEST(ManualDuplexFilter, PageFilesStayUntilTheSecondPassAndGoAfterIt) {
     GCommand* end = commands.back();
     commands.pop_back();
     auto answers = feed(filter, commands);
-    EXPECT_EQ(directory.files(), (std::vector<std::string>{spoolStem(0x2a, 0) + ".dft", spoolStem(0x2a, 0) + ".dpg",
-                                                           spoolStem(0x2a, 1) + ".dft", spoolStem(0x2a, 1) + ".dpg",
-                                                           jobStem(0x2a) + ".dlk"}));
+    EXPECT_EQ(directory.files(),
+              (std::vector<std::string>{jobStem(0x2a) + ".ddr", spoolStem(".ddr", 0x2a, 0) + ".dft",
+                                        spoolStem(".ddr", 0x2a, 0) + ".dpg", spoolStem(".ddr", 0x2a, 1) + ".dft",
+                                        spoolStem(".ddr", 0x2a, 1) + ".dpg", jobStem(0x2a) + ".dlk"}));
     answers.push_back(feed(filter, {end}).front());
     EXPECT_EQ(replayOf(answers), "S p2 H p1 E");
     answers.clear();

@@ -117,17 +117,19 @@ TEST(ReverseFilter, PageFilesNameTheDeviceAndThePageAndLiveUntilTheReplayGoes) {
     commands.pop_back();
     auto answers = feed(filter, commands);
     EXPECT_EQ(filter.featureFlags(), 4u);
+    const std::string folder = jobStem(0x2a) + ".rdr";
     const std::string lock = jobStem(0x2a) + ".rlk";
-    EXPECT_EQ(directory.files(), (std::vector<std::string>{spoolStem(0x2a, 1) + ".rft", spoolStem(0x2a, 1) + ".rpg",
-                                                           spoolStem(0x2a, 2) + ".rft", spoolStem(0x2a, 2) + ".rpg",
-                                                           lock}));
+    EXPECT_EQ(directory.files(),
+              (std::vector<std::string>{folder, spoolStem(".rdr", 0x2a, 1) + ".rft",
+                                        spoolStem(".rdr", 0x2a, 1) + ".rpg", spoolStem(".rdr", 0x2a, 2) + ".rft",
+                                        spoolStem(".rdr", 0x2a, 2) + ".rpg", lock}));
     answers.push_back(feed(filter, {end}).front());
     EXPECT_EQ(replayOf(answers), "S p2 p1 E");
     EXPECT_EQ(filter.featureFlags(), 0u);
     answers.clear();
-    EXPECT_EQ(directory.files(),
-              (std::vector<std::string>{spoolStem(0x2a, 1) + ".rft", spoolStem(0x2a, 2) + ".rft", lock}))
-        << "the font files stay to the job's end, and the job's lock with them";
+    EXPECT_EQ(directory.files(), (std::vector<std::string>{folder, spoolStem(".rdr", 0x2a, 1) + ".rft",
+                                                           spoolStem(".rdr", 0x2a, 2) + ".rft", lock}))
+        << "the font files stay to the job's end, and the job's folder and lock with them";
     device.downloadTable()->releaseAll();
     EXPECT_TRUE(directory.files().empty());
 }
@@ -154,30 +156,36 @@ TEST(ReverseFilter, TwoDevicesNeverShareAPageFile) {
 
 // The files of a job that runs (its lock held: a job of another process
 // whose device has the same handle) stay as they are, and the job takes
-// the next free stem; a page whose name holds what the job may not remove
-// (a directory) takes the next free name under its stem. Files of the
-// spool's kind under a stem whose lock no one holds, or that has none,
-// were left by a job that is gone: the document start removes them, and
+// the next free stem; so it does where what stands at its folder's name is
+// not the user's own directory. The folders of the spool's kind under a
+// stem whose lock no one holds, or that has none, were left by a job that
+// is gone: the document start removes them with what they hold, and
 // nothing else in the directory.
 TEST(ReverseFilter, AHeldFileOfThePagesNameStaysAndLeftoversGo) {
     SpoolDirectory directory;
+    const std::filesystem::path& at = directory.path();
     const std::string runningLock = jobStem(1) + ".rlk";
-    const std::string held = spoolStem(1, 1) + ".rpg";
+    const std::string runningFolder = jobStem(1) + ".rdr";
+    const std::string held = spoolStem(".rdr", 1, 1) + ".rpg";
     RWLockClaim claim = RWLockClaim::kFailed;
-    const std::unique_ptr<RWFileLock> running =
-        RWCurrentFileSystem().claimLock((directory.path() / runningLock).c_str(), claim);
+    const std::unique_ptr<RWFileLock> running = RWCurrentFileSystem().claimLock((at / runningLock).c_str(), claim);
     ASSERT_TRUE(running);
-    std::ofstream(directory.path() / held) << "another job's page";
-    for (const std::string& leftover : {jobStem(1, 5) + ".rlk", spoolStem(1, 1, 0, 5) + ".rpg",
-                                        spoolStem(1, 2, 0, 5) + ".rft", spoolStem(7, 1, 3) + ".rpg",
-                                        spoolStem(7, 1, 3) + ".rft"})
-        std::ofstream(directory.path() / leftover) << "a gone job's file";
-    const std::string planted = spoolStem(1, 2, 0, 1) + ".rpg";
-    std::filesystem::create_directory(directory.path() / planted);
+    // Each folder as a job makes it: its user's alone.
+    for (const std::string& folder : {runningFolder, jobStem(1, 5) + ".rdr", jobStem(7, 3) + ".rdr"}) {
+        std::filesystem::create_directory(at / folder);
+        std::filesystem::permissions(at / folder, std::filesystem::perms::owner_all);
+    }
+    std::ofstream(at / held) << "another job's page";
+    std::ofstream(at / (jobStem(1, 5) + ".rlk"));
+    for (const std::string& leftover : {spoolStem(".rdr", 1, 1, 0, 5) + ".rpg", spoolStem(".rdr", 1, 2, 0, 5) + ".rft",
+                                        spoolStem(".rdr", 7, 1, 0, 3) + ".rpg", spoolStem(".rdr", 7, 1, 0, 3) + ".rft"})
+        std::ofstream(at / leftover) << "a gone job's file";
+    const std::string planted = jobStem(1, 1) + ".rdr";
+    std::ofstream(at / planted) << "not a folder";
     std::vector<std::string> others{"notes.rpg", "7-1.rft"};
     for (const std::string& other : others)
-        std::ofstream(directory.path() / other) << "someone's notes";
-    others.insert(others.end(), {runningLock, held, planted});
+        std::ofstream(at / other) << "someone's notes";
+    others.insert(others.end(), {runningLock, runningFolder, held, planted});
     SpoolDevice device(1);
     GReverseFilter filter;
     auto commands = job(documentStart(device, {{setting::pageOrder, 1}}), 2);
@@ -185,9 +193,9 @@ TEST(ReverseFilter, AHeldFileOfThePagesNameStaysAndLeftoversGo) {
     commands.pop_back();
     auto answers = feed(filter, commands);
     std::vector<std::string> spooling = others;
-    spooling.insert(spooling.end(), {jobStem(1, 1) + ".rlk", spoolStem(1, 1, 0, 1) + ".rpg",
-                                     spoolStem(1, 1, 0, 1) + ".rft", spoolStem(1, 2, 1, 1) + ".rpg",
-                                     spoolStem(1, 2, 1, 1) + ".rft"});
+    spooling.insert(spooling.end(), {jobStem(1, 2) + ".rlk", jobStem(1, 2) + ".rdr",
+                                     spoolStem(".rdr", 1, 1, 0, 2) + ".rpg", spoolStem(".rdr", 1, 1, 0, 2) + ".rft",
+                                     spoolStem(".rdr", 1, 2, 0, 2) + ".rpg", spoolStem(".rdr", 1, 2, 0, 2) + ".rft"});
     std::sort(spooling.begin(), spooling.end());
     EXPECT_EQ(directory.files(), spooling);
     answers.push_back(feed(filter, {end}).front());
@@ -196,7 +204,7 @@ TEST(ReverseFilter, AHeldFileOfThePagesNameStaysAndLeftoversGo) {
     device.downloadTable()->releaseAll();
     std::sort(others.begin(), others.end());
     EXPECT_EQ(directory.files(), others);
-    std::ifstream kept(directory.path() / held);
+    std::ifstream kept(at / held);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "another job's page");
 }
 
@@ -212,7 +220,8 @@ TEST(ReverseFilter, ADocumentWithoutSettingsPassesWhole) {
     ASSERT_EQ(bare->peekAttributes(), nullptr);
     EXPECT_EQ(replayOf(feed(filter, job(bare, 2))), "S p1 p2 E");
     EXPECT_TRUE(directory.files().empty() ||
-                directory.files() == (std::vector<std::string>{spoolStem(1, 1) + ".rft", jobStem(1) + ".rlk"}));
+                directory.files() == (std::vector<std::string>{jobStem(1) + ".rdr", spoolStem(".rdr", 1, 1) + ".rft",
+                                                               jobStem(1) + ".rlk"}));
 }
 
 // A drawing that arrives between two pages belongs to neither: it is
@@ -291,8 +300,7 @@ TEST_P(UnusableDirectory, LeavesTheNextDirectoryToServeOrFailsWithItsCause) {
         GCommand* end = commands.back();
         commands.pop_back();
         auto answers = feed(filter, commands);
-        EXPECT_EQ(fileCount(serves ? std::filesystem::path(tmp) : temp), 5u)
-            << "two pages, their font files and the job's lock";
+        EXPECT_EQ(fileCount(serves ? std::filesystem::path(tmp) : temp), 2u) << "the job's folder and lock";
         answers.push_back(feed(filter, {end}).front());
         EXPECT_EQ(replayOf(answers), "S p2 p1 E");
     }
@@ -418,7 +426,8 @@ TEST(ReverseFilter, FiveHundredPagesKeepTheHeapFlatAndLeaveNoFile) {
             early = heapInUse();
     }
     EXPECT_LE(heapInUse(), early + kSlack);
-    EXPECT_EQ(directory.files().size(), 2u * kPages + 1) << "every page's two files and the job's one lock";
+    EXPECT_EQ(directory.files().size(), 2u * kPages + 2)
+        << "every page's two files, the job's folder and its one lock";
     sendOne(filter, new GDocumentEnd(0));
     device.downloadTable()->releaseAll();
     EXPECT_TRUE(directory.files().empty());
@@ -483,9 +492,10 @@ TEST_P(TemporaryDirectoryFromPrinterData, NamesWhereThePagesAreSpooled) {
     auto answers = feed(filter, commands);
     if (sample.spoolsIn) {
         std::error_code error;
-        const auto pages = std::distance(std::filesystem::directory_iterator(directory.path() / sample.spoolsIn, error),
-                                         std::filesystem::directory_iterator());
-        EXPECT_EQ(pages, 5) << "two pages, their font files and the job's lock";
+        const auto pages =
+            std::distance(std::filesystem::recursive_directory_iterator(directory.path() / sample.spoolsIn, error),
+                          std::filesystem::recursive_directory_iterator());
+        EXPECT_EQ(pages, 6) << "two pages, their font files, the job's folder and its lock";
     }
     answers.push_back(feed(filter, {end}).front());
     EXPECT_EQ(replayOf(answers), sample.replay);
@@ -510,18 +520,19 @@ struct DamagedSpool {
     Values document;
     unsigned pageCount;  // of the page file damaged
     const char* pageExtension;
+    const char* folderExtension;
 };
 
 const DamagedSpool kDamagedSpools[] = {
     {"reverse", [] { return std::unique_ptr<GPeripheral>(new GReverseFilter(setting::reverseFilter)); },
-     [] { return std::vector<MPersistent*>{}; }, {{setting::pageOrder, 1}}, 2, ".rpg"},
+     [] { return std::vector<MPersistent*>{}; }, {{setting::pageOrder, 1}}, 2, ".rpg", ".rdr"},
     {"copies", [] { return std::unique_ptr<GPeripheral>(new GCopyPageFilter(setting::copyPageFilter)); },
-     [] { return std::vector<MPersistent*>{memoryTable()}; }, {{setting::copiesAsked, 3}, {setting::printerCopies, 1}, {setting::mediaTypeCode, kLowMemory}}, 2, ".cpg"},
+     [] { return std::vector<MPersistent*>{memoryTable()}; }, {{setting::copiesAsked, 3}, {setting::printerCopies, 1}, {setting::mediaTypeCode, kLowMemory}}, 2, ".cpg", ".cdr"},
     {"manual duplex", [] { return std::unique_ptr<GPeripheral>(new GManualDuplexFilter(0, 1110)); },
      [] { return std::vector<MPersistent*>{new GValueAttribute(3, 245), new GValueAttribute(0, 204)}; },
-     {{setting::duplex, 2}}, 1, ".dpg"},
+     {{setting::duplex, 2}}, 1, ".dpg", ".ddr"},
     {"booklet", [] { return std::unique_ptr<GPeripheral>(new GBookletFilter(setting::bookletFilter)); },
-     [] { return std::vector<MPersistent*>{}; }, {{setting::booklet, 1}}, 2, ".pg"},
+     [] { return std::vector<MPersistent*>{}; }, {{setting::booklet, 1}}, 2, ".pg", ".bdr"},
 };
 
 struct Damage {
@@ -563,7 +574,8 @@ TEST_P(DamagedPageFile, FailsTheJobWhereTheLaterStagesReadItAndLeavesNoFile) {
     GCommand* end = commands.back();
     commands.pop_back();
     auto answers = feed(*filter, commands);
-    const auto file = directory.path() / (spoolStem(1, spool.pageCount) + spool.pageExtension);
+    const auto file =
+        directory.path() / (spoolStem(spool.folderExtension, 1, spool.pageCount) + spool.pageExtension);
     ASSERT_TRUE(std::filesystem::exists(file));
     damage.apply(file);
     {

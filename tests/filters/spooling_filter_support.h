@@ -77,12 +77,14 @@ inline std::string jobStem(unsigned handle, unsigned draw = 0) {
     return stem;
 }
 
-/// The stem of a page of that job: the job's stem and the page count
-/// ("2a-4d2-9e3779b97f4a7c15-1"), then a retry number.
-inline std::string spoolStem(unsigned handle, unsigned count, unsigned retry = 0, unsigned draw = 0) {
+/// The stem of a page of that job in its folder of the `folder`
+/// extension: the page count, then a retry number
+/// ("2a-4d2-9e3779b97f4a7c15.rdr/1").
+inline std::string spoolStem(const char* folder, unsigned handle, unsigned count, unsigned retry = 0,
+                             unsigned draw = 0) {
     char page[24];
-    std::snprintf(page, sizeof page, retry ? "-%x-%x" : "-%x", count, retry);
-    return jobStem(handle, draw) + page;
+    std::snprintf(page, sizeof page, retry ? "/%x-%x" : "/%x", count, retry);
+    return jobStem(handle, draw) + folder + page;
 }
 
 /// A fresh directory named by TMP for the test; removed with what is left.
@@ -112,11 +114,13 @@ public:
 
     static void point(const std::string& directory) { ::setenv("TMP", directory.c_str(), 1); }
     const std::filesystem::path& path() const { return fPath; }
+    /// What the directory holds, with what its folders hold ("a.rdr",
+    /// "a.rdr/1.rpg"), sorted.
     std::vector<std::string> files() const {
         std::vector<std::string> names;
         std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(fPath, error))
-            names.push_back(entry.path().filename().string());
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(fPath, error))
+            names.push_back(entry.path().lexically_relative(fPath).string());
         std::sort(names.begin(), names.end());
         return names;
     }

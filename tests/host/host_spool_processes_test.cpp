@@ -135,10 +135,11 @@ SpoolRun playWithDescriptors(const std::filesystem::path& job, const std::string
 
 /// Plays `job` on `printer` in a host of its own, without TMP or TEMP, and
 /// kills it the moment its first page file (named with `pageExtension`)
-/// stands in `spool`: a job killed while it spools. False when the host
-/// ended before.
+/// stands in its folder (named with `folderExtension`) in `spool`: a job
+/// killed while it spools. False when the host ended before.
 bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::path& spool,
-                       const std::string& printer = "Office Laser", const std::string& pageExtension = ".rpg") {
+                       const std::string& printer = "Office Laser", const std::string& pageExtension = ".rpg",
+                       const std::string& folderExtension = ".rdr") {
     const HostEnvironment environment;
     const int watch = ::inotify_init1(IN_CLOEXEC);
     if (watch < 0 || ::inotify_add_watch(watch, spool.c_str(), IN_CREATE) < 0)
@@ -162,7 +163,10 @@ bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::
         const ssize_t got = ::read(watch, events, sizeof events);
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-            spooling = spooling || (event->len && std::string(event->name).ends_with(pageExtension));
+            const std::string name = event->len ? event->name : "";
+            if (name.ends_with(folderExtension))
+                ::inotify_add_watch(watch, (spool / name).c_str(), IN_CREATE);
+            spooling = spooling || name.ends_with(pageExtension);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
@@ -438,11 +442,12 @@ TEST_F(HostSpoolProcesses, AJobKilledWhileSpoolingLeavesNothingTheNextJobDoesNot
     EXPECT_TRUE(std::filesystem::is_empty(spool)) << "the killed job's files stay";
 }
 
-/// What stands in `directory`: each name and its permission bits.
+/// What stands in `directory` and in its folders ("a.rdr", "a.rdr/1.rpg"):
+/// each name and its permission bits.
 std::map<std::string, std::filesystem::perms> entriesWithModes(const std::filesystem::path& directory) {
     std::map<std::string, std::filesystem::perms> found;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        found[entry.path().filename().string()] = entry.symlink_status().permissions();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
+        found[entry.path().lexically_relative(directory).string()] = entry.symlink_status().permissions();
     return found;
 }
 
@@ -459,21 +464,24 @@ TEST_F(HostSpoolProcesses, AKilledJobsFilesAreItsUsersAloneAndTheNextJobOfEither
     struct Killed {
         const char* script;
         const char* pageExtension;
+        const char* folderExtension;
     };
     const Killed kinds[] = {
-        {"document \"SECRET\"\nreverse\npage 9999\nrect 600 600 4500 1200 grey 0\n", ".rpg"},
-        {"document \"SECRET\"\ncopies 2\nmedia 17\npage 4000\nrect 600 600 4500 1200 grey 0\n", ".cpg"},
+        {"document \"SECRET\"\nreverse\npage 9999\nrect 600 600 4500 1200 grey 0\n", ".rpg", ".rdr"},
+        {"document \"SECRET\"\ncopies 2\nmedia 17\npage 4000\nrect 600 600 4500 1200 grey 0\n", ".cpg", ".cdr"},
     };
     const std::filesystem::path killed = fRoot.path() / "killed.job";
     for (const char* printer : {"Office Laser", "Office Laser XL"}) {
         for (const Killed& kind : kinds) {
             const std::string trace = std::string(printer) + ", " + kind.pageExtension;
             std::ofstream(killed, std::ios::binary) << kind.script;
-            ASSERT_TRUE(killWhileSpooling(killed, spool, printer, kind.pageExtension)) << trace;
+            ASSERT_TRUE(killWhileSpooling(killed, spool, printer, kind.pageExtension, kind.folderExtension)) << trace;
             const auto left = entriesWithModes(spool);
             ASSERT_FALSE(left.empty()) << trace << ": the killed job left no file";
             for (const auto& [name, mode] : left)
-                EXPECT_EQ(mode, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+                EXPECT_EQ(mode, name.ends_with(kind.folderExtension)
+                                    ? std::filesystem::perms::owner_all
+                                    : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
                     << trace << ": " << name;
             const std::string bytes = play(reversedJob("Next", 2), std::string("--printer '") + printer + "'");
             EXPECT_FALSE(bytes.empty()) << trace;
@@ -668,14 +676,15 @@ TEST_F(HostSpoolProcesses, AJobShortOfDescriptorsFailsAsSuchNeverAsAFullDisk) {
     EXPECT_TRUE(std::filesystem::is_empty(hostPath(u"\\SystemRoot\\System32\\Spool\\Printers")));
 }
 
-/// When another user replaces a spooled job's names with links: each page
-/// and font name as soon as it stands, or a page's two names once the next
-/// page's file stands (its files closed, to be read at the replay).
-enum class Planting { kEachNewName, kThePreviousPagesNames };
+/// When another user replaces a spooled job's names in the shared
+/// directory with links: each lock name as soon as it stands; or the job's
+/// folder, moved aside once its first page file stands there (the job's
+/// files open, and to be opened again), with the link put at its name.
+enum class Planting { kEachNewLock, kTheFolderOnceItHoldsAPage };
 
 /// That user, as a process of its own, planting links to `target` in
-/// `directory` at the names of a reversed job's page and font files until
-/// it is stopped. `stop` answers the names replaced.
+/// `directory` at the names of a reversed job until it is stopped. `stop`
+/// answers the names replaced.
 class LinkPlanter {
 public:
     LinkPlanter(const std::filesystem::path& directory, const std::filesystem::path& target, Planting planting)
@@ -713,56 +722,77 @@ public:
     }
 
 private:
-    static constexpr std::string_view kPage = ".rpg";
-    static constexpr std::string_view kFont = ".rft";
+    static constexpr std::string_view kLock = ".rlk";
+    static constexpr std::string_view kFolder = ".rdr";
 
-    // The child's loop: system calls alone, on names built in place.
+    // The child's loop: system calls alone, on names built in place. The
+    // folder is watched too, to see its first page (another user could
+    // only wait a moment instead).
     [[noreturn]] void plant(int ready) {
         const int watch = ::inotify_init1(IN_CLOEXEC);
         if (watch < 0 || ::inotify_add_watch(watch, fDirectory.c_str(), IN_CREATE) < 0 || ::write(ready, "r", 1) != 1)
             ::_exit(1);
         alignas(inotify_event) char events[4096];
-        char previous[256] = {};
+        char folder[4096] = {};
+        int folderWatch = -1;
         for (;;) {
             const ssize_t got = ::read(watch, events, sizeof events);
             for (ssize_t at = 0; at < got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(events + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
                 const std::string_view name = event->len ? event->name : "";
-                if (fPlanting == Planting::kEachNewName && (name.ends_with(kPage) || name.ends_with(kFont))) {
-                    swap(name, {});
-                } else if (fPlanting == Planting::kThePreviousPagesNames && name.ends_with(kPage) &&
-                           name.size() < sizeof previous) {
-                    if (previous[0]) {
-                        swap(previous, kPage);
-                        swap(previous, kFont);
-                    }
-                    std::memcpy(previous, name.data(), name.size() - kPage.size());
-                    previous[name.size() - kPage.size()] = 0;
+                if (event->wd == folderWatch) {
+                    if (folder[0] && moveAside(folder))
+                        folder[0] = 0;
+                } else if (fPlanting == Planting::kEachNewLock && name.ends_with(kLock)) {
+                    swap(name);
+                } else if (fPlanting == Planting::kTheFolderOnceItHoldsAPage && name.ends_with(kFolder) &&
+                           folderWatch < 0 && pathOf(name, folder)) {
+                    folderWatch = ::inotify_add_watch(watch, folder, IN_CREATE);
                 }
             }
         }
     }
 
-    // A link made beside the name `stem` `extension` is renamed over it, so
-    // the name is never missing on the way.
-    void swap(std::string_view stem, std::string_view extension) {
+    // `directory/name` into `at`; false when it does not fit.
+    bool pathOf(std::string_view name, char (&at)[4096]) const {
+        if (fDirectory.size() + 1 + name.size() + 8 > sizeof at)
+            return false;
+        std::memcpy(at, fDirectory.data(), fDirectory.size());
+        at[fDirectory.size()] = '/';
+        std::memcpy(at + fDirectory.size() + 1, name.data(), name.size());
+        at[fDirectory.size() + 1 + name.size()] = 0;
+        return true;
+    }
+
+    // A link made beside the name is renamed over it, so the name is never
+    // missing on the way.
+    void swap(std::string_view name) {
         char at[4096];
         char link[4096];
-        const std::string_view parts[] = {fDirectory, "/", stem, extension};
-        size_t length = 0;
-        for (const std::string_view part : parts) {
-            if (part.empty())
-                continue;
-            if (length + part.size() + 8 > sizeof at)
-                return;
-            std::memcpy(at + length, part.data(), part.size());
-            length += part.size();
-        }
-        at[length] = 0;
+        if (!pathOf(name, at))
+            return;
+        const size_t length = std::strlen(at);
         std::memcpy(link, at, length);
         std::memcpy(link + length, ".lnk", 5);
-        if (::symlink(fTarget.c_str(), link) == 0 && ::rename(link, at) == 0 && ::write(fSwaps[1], "s", 1) != 1)
+        if (::symlink(fTarget.c_str(), link) == 0 && ::rename(link, at) == 0)
+            counted();
+    }
+
+    // The folder at `at` goes to `at`.moved and the link takes its name.
+    bool moveAside(const char* at) {
+        char moved[4096];
+        const size_t length = std::strlen(at);
+        std::memcpy(moved, at, length);
+        std::memcpy(moved + length, ".moved", 7);
+        if (::rename(at, moved) != 0 || ::symlink(fTarget.c_str(), at) != 0)
+            return false;
+        counted();
+        return true;
+    }
+
+    void counted() {
+        if (::write(fSwaps[1], "s", 1) != 1)
             ::_exit(1);
     }
 
@@ -796,10 +826,12 @@ bool setTempDirectoryLocation(const char16_t* printer, const std::filesystem::pa
 // files by their names, through the link: a file of that user's received
 // the job's pages, with their text, and a file of the victim's outside the
 // directory was overwritten with the font state or cut to a page's length.
-// The user-mode library refused the links, as a full disk. A page's names
-// replaced once its files are closed are met again at the replay. The job
-// prints its twenty pages last to first, or fails saying it was refused;
-// the links' targets keep their bytes.
+// Each job now keeps its files in a folder of its own, its user's alone,
+// held open and reached through that hold alone: a link put at its lock's
+// name, or at its folder's name with the folder moved aside once it holds
+// a page, receives nothing of the job. The job prints its twenty pages last
+// to first on either library, the links' targets keep their bytes (another
+// user's directory stays empty) and the folder moved aside is left empty.
 TEST_F(HostSpoolProcesses, LinksPutAtTheNamesOfASpooledJobsFilesReceiveNothingOfIt) {
     ASSERT_EQ(host("install").exitCode, 0) << errors();
     ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
@@ -812,44 +844,61 @@ TEST_F(HostSpoolProcesses, LinksPutAtTheNamesOfASpooledJobsFilesReceiveNothingOf
     const std::filesystem::path job = fRoot.path() / "salaries.job";
     std::ofstream(job, std::ios::binary) << markedReversedJob(kPages, "SECRET SALARY 12345");
     const std::filesystem::path ownFile = fRoot.path() / "another user's file";
+    const std::filesystem::path ownDirectory = fRoot.path() / "another user's directory";
     const std::filesystem::path victimsFile = fRoot.path() / "victim's file";
+    const auto victims = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
     const struct {
         const char* name;
         Planting planting;
         std::filesystem::path target;
         std::filesystem::perms mode;
     } attacks[] = {
-        {"each new name, links to a file of the other user's", Planting::kEachNewName, ownFile,
+        {"each new lock name, links to a file of the other user's", Planting::kEachNewLock, ownFile,
          std::filesystem::perms::all},
-        {"each new name, links to a file of the victim's", Planting::kEachNewName, victimsFile,
-         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write},
-        {"the names of each page spooled, links to a file of the victim's", Planting::kThePreviousPagesNames,
-         victimsFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write},
+        {"each new lock name, links to a file of the victim's", Planting::kEachNewLock, victimsFile, victims},
+        {"the folder moved aside, a link to a directory of the other user's", Planting::kTheFolderOnceItHoldsAPage,
+         ownDirectory, std::filesystem::perms::all},
+        {"the folder moved aside, a link to a file of the victim's", Planting::kTheFolderOnceItHoldsAPage,
+         victimsFile, victims},
     };
     const std::string kept = "nothing of the job\n";
     for (const char* printer : {"Office Laser", "Office Laser XL"}) {
         for (const auto& attack : attacks) {
             SCOPED_TRACE(std::string(printer) + ", " + attack.name);
-            std::ofstream(attack.target, std::ios::binary) << kept;
+            const bool directory = attack.target == ownDirectory;
+            if (directory)
+                std::filesystem::create_directory(attack.target);
+            else
+                std::ofstream(attack.target, std::ios::binary) << kept;
             std::filesystem::permissions(attack.target, attack.mode);
             LinkPlanter planter(shared, attack.target, attack.planting);
             ASSERT_TRUE(planter.watching());
             const SpoolRun run = host("play '" + job.string() + "' --printer '" + printer + "'");
             EXPECT_GT(planter.stop(), 0) << "no name was replaced";
-            const std::string targetBytes = spooledFileText(attack.target);
-            EXPECT_TRUE(targetBytes == kept) << "the link's target now holds " << targetBytes.size() << " bytes";
-            const std::string said = errors();
-            EXPECT_EQ(said.find("(error 112: "), std::string::npos) << said;
-            if (run.exitCode != 0) {
-                EXPECT_NE(said.find("(error 5: access is denied)"), std::string::npos) << said;
-                continue;
+            if (directory) {
+                EXPECT_TRUE(std::filesystem::is_empty(attack.target)) << "the other user's directory received a file";
+            } else {
+                const std::string targetBytes = spooledFileText(attack.target);
+                EXPECT_TRUE(targetBytes == kept) << "the link's target now holds " << targetBytes.size() << " bytes";
             }
-            const std::string printed = printedBy(run);
-            std::string fault;
-            const Marks marks = std::string(printer) == "Office Laser"
-                                    ? pcl5ePages(passesLanguagePart(printed, "PCL"), fault)
-                                    : pclXlPasses(passesLanguagePart(printed, "PCLXL")).passes.front();
-            EXPECT_EQ(marks, markedPagesReversed(kPages)) << fault;
+            for (const auto& entry : std::filesystem::directory_iterator(shared)) {
+                if (entry.path().extension() == ".moved") {
+                    EXPECT_EQ(entry.status().permissions(), std::filesystem::perms::owner_all);
+                    EXPECT_TRUE(std::filesystem::is_empty(entry.path())) << "the job's files stay";
+                }
+            }
+            EXPECT_EQ(run.exitCode, 0) << errors();
+            if (run.exitCode == 0) {
+                const std::string printed = printedBy(run);
+                std::string fault;
+                const Marks marks = std::string(printer) == "Office Laser"
+                                        ? pcl5ePages(passesLanguagePart(printed, "PCL"), fault)
+                                        : pclXlPasses(passesLanguagePart(printed, "PCLXL")).passes.front();
+                EXPECT_EQ(marks, markedPagesReversed(kPages)) << fault;
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(shared))
+                std::filesystem::remove_all(entry.path());
+            std::filesystem::remove_all(attack.target);
         }
     }
 }

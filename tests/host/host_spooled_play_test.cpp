@@ -112,11 +112,22 @@ std::string jobStem(unsigned draw = 0) {
     return stem;
 }
 
-/// The stem of page `count` of that job, then a retry number.
-std::string pageStem(unsigned count, unsigned retry = 0, unsigned draw = 0) {
+/// The stem of page `count` of that job in its folder of the `folder`
+/// extension.
+std::string pageStem(const char* folder, unsigned count, unsigned draw = 0) {
     char page[24];
-    std::snprintf(page, sizeof page, retry ? "-%x-%x" : "-%x", count, retry);
-    return jobStem(draw) + page;
+    std::snprintf(page, sizeof page, "/%x", count);
+    return jobStem(draw) + folder + page;
+}
+
+/// A gone job's folder of `draw`, as a killed job leaves it, with page 1's
+/// two files.
+void leaveFolder(const std::filesystem::path& spool, unsigned draw) {
+    const std::filesystem::path folder = spool / (jobStem(draw) + ".rdr");
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    std::ofstream(spool / (pageStem(".rdr", 1, draw) + ".rpg")) << "left over";
+    std::ofstream(spool / (pageStem(".rdr", 1, draw) + ".rft")) << "left over";
 }
 
 /// Two equal pages, printed last to first.
@@ -315,12 +326,10 @@ TEST_F(HostSpoolPlanted, AJobLeavesWhatStandsAtItsNamesAndPrints) {
     const Kind kinds[] = {Kind::kLink, Kind::kHardLink, Kind::kDirectory, Kind::kFifo};
     // The first job names of the reversing and the copying filter, which
     // claim their jobs in that order, each drawing again past the name it
-    // meets; under the next, the names of the first page's page file and
-    // the second page's font file (and the temporary name fonts were once
-    // saved through).
-    const std::string names[] = {jobStem(0) + ".rlk",         jobStem(2) + ".clk",         pageStem(1, 0, 3) + ".cpg",
-                                 pageStem(1, 0, 1) + ".rpg",  pageStem(2, 0, 3) + ".cft",  pageStem(2, 0, 1) + ".rft",
-                                 pageStem(1, 0, 1) + ".rft.partial"};
+    // meets: the first's lock, the next one's folder. A directory planted
+    // there is the user's but open to others: no job's.
+    const std::string names[] = {jobStem(0) + ".rlk", jobStem(1) + ".rdr", jobStem(3) + ".clk",
+                                 jobStem(4) + ".cdr"};
     const std::string script = shippedJob("reverse.job");
     for (const Kind kind : kinds) {
         pinGeneratedRandom(kFirstDrawn);
@@ -359,8 +368,7 @@ TEST_F(HostSpoolPlanted, AJobLeavesWhatStandsAtItsNamesAndPrints) {
 TEST_F(HostSpoolPlanted, LeftoversAtEveryNameOfAPageGoAndTheJobPrints) {
     for (unsigned attempt = 0; attempt < 300; ++attempt) {
         std::ofstream(fSpool / (jobStem(attempt) + ".rlk"));
-        std::ofstream(fSpool / (pageStem(1, 0, attempt) + ".rpg")) << "left over";
-        std::ofstream(fSpool / (pageStem(1, 0, attempt) + ".rft")) << "left over";
+        leaveFolder(fSpool, attempt);
     }
     const PlayedJob played = play(kTwoPagesReversed);
     EXPECT_EQ(played.exitCode, 0) << played.errors;
@@ -458,7 +466,8 @@ TEST(HostSpoolTemporaryDirectory, EachUnusableTmpLeavesTheNextDirectoryOrFailsWi
 // second name of that file, and a file the user may not write (the kernel
 // library's existence test opened it for update). What another could have
 // made stays, and the job takes names of its own; the user's own file at a
-// gone job's page name goes.
+// gone job's lock name goes, and at a folder's name, where no job leaves a
+// file, stays.
 TEST(HostSpoolPlantedNames, EitherLibraryStepsAroundWhatStandsAtItsNamesAndPrints) {
     TemporaryRoot root;
     pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
@@ -482,8 +491,7 @@ TEST(HostSpoolPlantedNames, EitherLibraryStepsAroundWhatStandsAtItsNamesAndPrint
     const std::string script = "document \"t\"\nreverse\npage 3\nrect 100 100 900 400 grey 50\n";
     for (const char* printer : {"Office Laser", "Office Laser XL"}) {
         const unsigned draw = std::string(printer) == "Office Laser XL" ? kKernelProbeDraws : 0;
-        const std::string names[] = {jobStem(draw) + ".rlk", pageStem(1, 0, draw) + ".rpg",
-                                     pageStem(1, 0, draw) + ".rft"};
+        const std::string names[] = {jobStem(draw) + ".rlk", jobStem(draw) + ".rdr"};
         for (const Planted& planted : kinds) {
             for (const std::string& name : names) {
                 pinGeneratedRandom(kFirstDrawn);
@@ -507,7 +515,8 @@ TEST(HostSpoolPlantedNames, EitherLibraryStepsAroundWhatStandsAtItsNamesAndPrint
                 std::vector<std::string> left;
                 for (const auto& entry : std::filesystem::directory_iterator(spool))
                     left.push_back(entry.path().filename().string());
-                EXPECT_EQ(left, planted.stays ? std::vector<std::string>{name} : std::vector<std::string>{}) << trace;
+                const bool stays = planted.stays || name.ends_with(".rdr");
+                EXPECT_EQ(left, stays ? std::vector<std::string>{name} : std::vector<std::string>{}) << trace;
                 std::filesystem::remove_all(spool);
             }
         }
@@ -613,19 +622,25 @@ TEST(HostSpoolStrangers, AJobStartLeavesStrangersNamesAloneAndMakesNoLockForThem
     const std::filesystem::path victim = root.path() / "victim";
     std::ofstream(victim) << "victim's data";
     const bool otherUsers = ::geteuid() == 0;
-    const char* extensions[] = {".rpg", ".cft", ".pg", ".dpg", ".rlk", ".blk"};
+    const char* extensions[] = {".rdr", ".cdr", ".bdr", ".ddr", ".rlk", ".blk"};
     std::vector<std::filesystem::path> planted;
     for (unsigned stem = 0; stem < 48; ++stem) {
         char name[48];
-        std::snprintf(name, sizeof name, "1-%x-0-1%s", 0x100 + stem, extensions[stem % std::size(extensions)]);
-        std::string text = name;
-        if (text.ends_with("lk"))
-            text.erase(text.rfind("-1"), 2);
+        std::snprintf(name, sizeof name, "1-%x-0%s", 0x100 + stem, extensions[stem % std::size(extensions)]);
+        const std::string text = name;
         const std::filesystem::path at = spool / text;
         switch (stem % 4) {
         case 0: std::filesystem::create_hard_link(victim, at); break;
         case 1: std::filesystem::create_symlink(victim, at); break;
-        case 2: std::filesystem::create_directory(at); break;
+        case 2:
+            // At a folder's name, another user's directory.
+            if (!text.ends_with("lk") && !otherUsers)
+                continue;
+            std::filesystem::create_directory(at);
+            if (!text.ends_with("lk")) {
+                ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+            }
+            break;
         case 3:
             if (!otherUsers)
                 continue;
@@ -649,7 +664,8 @@ TEST(HostSpoolStrangers, AJobStartLeavesStrangersNamesAloneAndMakesNoLockForThem
 }
 
 // A gone job's lock at the first name the kernel-mode library's job draws,
-// and its pages: the job takes the lock over and the pages go. It steps
+// and its folder with its pages: the job takes the lock and the folder
+// over and the pages go. It steps
 // around the names held by jobs of the user's that run (the locks taken
 // here as the user-mode library takes them), and with every name it draws
 // held it fails as no file can be made.
@@ -661,9 +677,10 @@ TEST(HostSpoolKernelNames, LeftoversAtAPagesNamesGoAndEveryNameHeldFailsTheJob) 
     const std::filesystem::path spooler = hostPath(u"\\SystemRoot\\System32\\Spool\\Printers");
     std::filesystem::create_directories(spooler);
     std::ofstream(spooler / (jobStem(kKernelProbeDraws) + ".rlk"));
-    for (unsigned count = 1; count <= 300; ++count) {
-        std::ofstream(spooler / (pageStem(count, 0, kKernelProbeDraws) + ".rpg")) << "left over";
-        std::ofstream(spooler / (pageStem(count, 0, kKernelProbeDraws) + ".rft")) << "left over";
+    leaveFolder(spooler, kKernelProbeDraws);
+    for (unsigned count = 2; count <= 300; ++count) {
+        std::ofstream(spooler / (pageStem(".rdr", count, kKernelProbeDraws) + ".rpg")) << "left over";
+        std::ofstream(spooler / (pageStem(".rdr", count, kKernelProbeDraws) + ".rft")) << "left over";
     }
     const PlayedJob played = playOnPrinter(root.path(), kTwoPagesReversed, "Office Laser XL");
     EXPECT_EQ(played.exitCode, 0) << played.errors;

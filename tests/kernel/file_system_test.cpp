@@ -285,3 +285,80 @@ TEST_F(KernelKitFile, AMadeFileIsUsedThroughItsHandleAndItsNameOpensOnlyAsThatFi
         }
     }
 }
+
+namespace {
+
+/// Runs the contract of a held directory on `files`, in `folder`.
+void expectHeldDirectoryReachedThroughItsHandle(RWFileSystem& files, const std::filesystem::path& folder) {
+    const std::filesystem::path job = folder / "job.rdr";
+    const std::filesystem::path aside = folder / "moved aside";
+    const std::filesystem::path anothers = folder / "another's directory";
+    std::filesystem::create_directory(anothers);
+    std::unique_ptr<RWHeldDirectory> held = files.holdDirectory(job.c_str(), RWDirectoryHold::kMake);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(std::filesystem::status(job).permissions(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(files.holdDirectory(job.c_str(), RWDirectoryHold::kMake), nullptr) << "made exclusively";
+    EXPECT_TRUE(files.isOwnDirectory(job.c_str()));
+    const std::string first = (job / "1.rpg").string();
+    std::unique_ptr<RWFileHandle> file = files.openOwn(first.c_str(), RWOwnOpen::kNew);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->write("page", 4), 4u);
+    file.reset();
+    // Another user moves the directory aside and puts a link to their own
+    // at its name: every name of the job is still found where it was made.
+    std::filesystem::rename(job, aside);
+    std::filesystem::create_directory_symlink(anothers, job);
+    EXPECT_FALSE(files.isOwnDirectory(job.c_str()));
+    file = files.openOwn(first.c_str(), RWOwnOpen::kExisting);
+    ASSERT_NE(file, nullptr);
+    char back[8] = {};
+    EXPECT_EQ(file->read(back, sizeof back), 4u);
+    EXPECT_EQ(std::string(back, 4), "page");
+    file.reset();
+    const std::string second = (job / "2.rpg").string();
+    ASSERT_NE(files.openOwn(second.c_str(), RWOwnOpen::kNew), nullptr);
+    EXPECT_TRUE(files.exists(second.c_str()));
+    std::vector<std::string> names = files.names(job.c_str());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"1.rpg", "2.rpg"}));
+    EXPECT_TRUE(std::filesystem::exists(aside / "2.rpg"));
+    EXPECT_TRUE(files.removeUnheld(first.c_str()));
+    EXPECT_TRUE(files.remove(second.c_str()));
+    EXPECT_TRUE(std::filesystem::is_empty(aside));
+    held.reset();
+    EXPECT_TRUE(std::filesystem::is_symlink(job)) << "what stands at the name stays";
+    EXPECT_TRUE(std::filesystem::is_directory(aside)) << "a directory moved aside is not reached by the name";
+    EXPECT_TRUE(std::filesystem::is_empty(anothers));
+    // Only the user's own directory is taken over, never through a link;
+    // held, it goes empty with its handle.
+    EXPECT_EQ(files.holdDirectory(job.c_str(), RWDirectoryHold::kTakeOver), nullptr);
+    std::filesystem::remove(job);
+    std::ofstream(job) << "a file";
+    EXPECT_EQ(files.holdDirectory(job.c_str(), RWDirectoryHold::kTakeOver), nullptr);
+    EXPECT_FALSE(files.isOwnDirectory(job.c_str()));
+    std::filesystem::remove(job);
+    std::filesystem::rename(aside, job);
+    held = files.holdDirectory(job.c_str(), RWDirectoryHold::kTakeOver);
+    EXPECT_NE(held, nullptr);
+    held.reset();
+    EXPECT_FALSE(std::filesystem::exists(job));
+}
+
+}  // namespace
+
+// A job's files lie in a folder of its own in a directory where another
+// user may replace names. The folder is made exclusively and held open;
+// every name in it is made, opened, listed and removed through the held
+// folder, so moving the folder aside and putting a link to a directory of
+// one's own at its name turns nothing of the job there, on either
+// library's layer.
+TEST_F(KernelKitFile, AHeldDirectorysNamesAreReachedThroughItWhateverStandsAtItsName) {
+    for (const bool kernel : {true, false}) {
+        if (!kernel)
+            stop();
+        SCOPED_TRACE(kernel ? "kernel layer" : "host's files");
+        const std::filesystem::path folder = path(kernel ? "kernel" : "host");
+        std::filesystem::create_directory(folder);
+        expectHeldDirectoryReachedThroughItsHandle(RWCurrentFileSystem(), folder);
+    }
+}

@@ -64,11 +64,13 @@ TEST(HeldSheet, ASheetPastTheBoundLivesInAFileOfItsUsersAloneAndComesBackWhole) 
         const std::vector<BYTE> bytes = patterned(c.bytes);
         keepInPieces(sheet, bytes);
         const std::vector<std::string> held = directory.files();
-        EXPECT_EQ(held.size(), c.onDisk ? 2u : 0u) << "the sheet's file and its job's lock";
+        EXPECT_EQ(held.size(), c.onDisk ? 3u : 0u) << "the sheet's file, its job's folder and lock";
         for (const std::string& name : held) {
-            EXPECT_TRUE(name.ends_with(".spg") || name.ends_with(".slk")) << name;
+            const bool folder = name.ends_with(".sdr");
+            EXPECT_TRUE(folder || name.ends_with(".spg") || name.ends_with(".slk")) << name;
             EXPECT_EQ(std::filesystem::status(directory.path() / name).permissions(),
-                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+                      folder ? std::filesystem::perms::owner_all
+                             : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
                 << name;
         }
         WORD lost = 1;
