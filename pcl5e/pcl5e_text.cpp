@@ -244,10 +244,7 @@ void GPcl5e::printBitmapRun(TextRun& run, GPcl5eDownloadedFontRef& record) {
 
 const GDeviceFontDescription* GPcl5e::findResidentFont(const GFontDescriptionRecord& record,
                                                        const GDeviceFontList** list) const {
-    GDeviceFontListComposite* composite = deviceFonts();
-    if (!composite)
-        return nullptr;
-    return composite->findFont([&](const GDeviceFontDescription& d) { return residentRuleHolds(d, record); }, list);
+    return findDeviceFont([&](const GDeviceFontDescription& d) { return residentRuleHolds(d, record); }, list);
 }
 
 GPcl5eDownloadedFontRef* GPcl5e::matchResidentFont(GFont& font) {
@@ -257,14 +254,9 @@ GPcl5eDownloadedFontRef* GPcl5e::matchResidentFont(GFont& font) {
     if (!description)
         return nullptr;
     auto* reference = new GPcl5eDownloadedFontRef(this);
-    reference->setKind(GDownloadedFont::kResidentStandsIn);
     reference->pcl().setDeviceFont(*description);
-    const LONG count = LONG{font.lastChar()} - LONG{font.firstChar()} + 1;
-    const DWORD pages = count < 256 ? 1 : ((count + 255) / 256) & 0xFF;
-    const DWORD multiPage = count < 256 ? 0 : 1;
-    reference->addBytes((budget().mode() + pages + multiPage) * 1024);
-    fontList().add(font.metrics(), font.renderingValues(), reference->clone());
-    font.setDownloadedFont(reference);
+    // The writer counts the font's pages of codes in a byte.
+    listStandIn(font, reference, codeBlocks(font) & 0xFF);
     return reference;
 }
 

@@ -274,6 +274,8 @@ private:
 
     // Drawing state, each part sent only when the printer holds another.
     void sendColor(GColorPaint* paint, bool pen);
+    /// The paint's pattern as the pen's (`pen`) or the brush's source.
+    void sendRasterPaint(GRasterPaint* paint, bool pen);
     void sendPenWidth(uint16_t width);
     void sendClipMode(const GClip& clip);
     void sendClipRectangle(const GRect& box, uint8_t region);

@@ -261,10 +261,8 @@ void GLynxel::printBitmapRun(const GTextStringGraphic& graphic, GFont& font, GLy
 
 const GDeviceFontDescription* GLynxel::findResidentFont(const GFontDescriptionRecord& record,
                                                         const GDeviceFontList** list) const {
-    GDeviceFontListComposite* composite = deviceFonts();
-    if (!composite)
-        return nullptr;
-    return composite->findFont([&](const GDeviceFontDescription& d) { return lynxelTextResidentRuleHolds(d, record); }, list);
+    return findDeviceFont([&](const GDeviceFontDescription& d) { return lynxelTextResidentRuleHolds(d, record); },
+                          list);
 }
 
 GLynxelDownloadedFontRef* GLynxel::findPrinterFont(GFont& font) {
@@ -274,15 +272,9 @@ GLynxelDownloadedFontRef* GLynxel::findPrinterFont(GFont& font) {
     if (!description)
         return nullptr;
     auto* reference = new GLynxelDownloadedFontRef(this);
-    reference->setKind(GDownloadedFont::kResidentStandsIn);
     reference->lynxel().setDeviceFont(*description);
     reference->lynxel().setCodeType(font.charSet());
-    const LONG count = LONG{font.lastChar()} - LONG{font.firstChar()} + 1;
-    const DWORD blocks = count > 255 ? static_cast<DWORD>((count - 1) / 256 + 1) : 1;
-    const DWORD big = count > 255 ? 1 : 0;
-    reference->addBytes((budget().mode() + blocks + big) * 1024);
-    fontList().add(font.metrics(), font.renderingValues(), reference->clone());
-    font.setDownloadedFont(reference);
+    listStandIn(font, reference, codeBlocks(font));
     return reference;
 }
 
