@@ -4,6 +4,8 @@
 // behind the kinds belong to the code conversion service.
 #pragma once
 
+#include "platform/win32/windows_types.h"
+
 enum : int {
     kGlyphIndexCodes = 1,           ///< glyph indices of the font itself
     kAllocatorCodes = 2,            ///< codes a writer's code allocator assigned
@@ -28,3 +30,15 @@ constexpr bool isSingleByteCodeType(int kind) {
 constexpr bool isDoubleByteCodeType(int kind) {
     return kind >= kShiftJisCodes && kind <= kTraditionalChineseCodes;
 }
+
+/// The code type in which a PCL writer addresses a download for text of
+/// `kind`: its code allocator's codes for glyph indices and for the Unicode
+/// and double-byte sets, else the text's own.
+constexpr LONG downloadCodeType(LONG kind) {
+    return kind == kGlyphIndexCodes || (kind >= kUnicodeCodes && kind <= kTraditionalChineseCodes) ? kAllocatorCodes
+                                                                                                   : kind;
+}
+
+/// The PCL symbol set (number x 32 + letter - 64) that holds the codes of
+/// `kind`; 0 for a kind without one.
+WORD pclSymbolSet(LONG kind);

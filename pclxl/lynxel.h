@@ -204,10 +204,6 @@ public:
         BYTE subMode = 0;
         BYTE writingMode = 0;
     };
-    /// The symbol set sent for text of `codeType`; 0 for a type without one.
-    static WORD symbolSetOf(LONG codeType);
-    /// The code type a download is addressed in for text of `codeType`.
-    static LONG downloadCodeType(LONG codeType);
     const TextState& textState() const { return fText; }
 
     // ---- what tests and the images read ----

@@ -172,7 +172,7 @@ protected:
     /// What the PCL XL and PostScript writers store after the base's
     /// fields, behind their own `version`: a reserved word, the write
     /// error, whether output is enabled, the resolution and the colour
-    /// output.
+    /// output, in kOutputStateSize bytes.
     static constexpr std::uint32_t kOutputStateSize = 20;
     void saveOutputState(RWvostream& out, DWORD version, SHORT reserved, SHORT xResolution, SHORT yResolution,
                          int colorOutput) const;
