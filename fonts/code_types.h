@@ -6,6 +6,8 @@
 
 #include "platform/win32/windows_types.h"
 
+#include <utility>
+
 enum : int {
     kGlyphIndexCodes = 1,           ///< glyph indices of the font itself
     kAllocatorCodes = 2,            ///< codes a writer's code allocator assigned
@@ -39,6 +41,20 @@ constexpr LONG downloadCodeType(LONG kind) {
                                                                                                    : kind;
 }
 
-/// The PCL symbol set (number x 32 + letter - 64) that holds the codes of
-/// `kind`; 0 for a kind without one.
-WORD pclSymbolSet(LONG kind);
+/// Each kind that a PCL symbol set holds, with the symbol set (number x 32
+/// + letter - 64).
+inline constexpr std::pair<LONG, WORD> kPclSymbolSets[] = {
+    {1, 1},     {2, 2},     {3, 621},   {4, 629},   {5, 293},   {6, 180},   {7, 295},     {8, 296},
+    {9, 310},   {12, 620},  {14, 306},  {15, 628},  {16, 590},  {17, 619},  {18, 579},    {19, 643},
+    {20, 616},  {21, 616},  {22, 584},  {23, 596},  {53, 18540}, {54, 18604}, {55, 460},
+};
+
+/// The PCL symbol set that holds the codes of `kind`; 0 for a kind without
+/// one.
+constexpr WORD pclSymbolSet(LONG kind) {
+    for (const auto& [setKind, symbolSet] : kPclSymbolSets) {
+        if (setKind == kind)
+            return symbolSet;
+    }
+    return 0;
+}

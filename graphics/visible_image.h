@@ -6,14 +6,18 @@
 
 #include "graphics/clip.h"
 #include "graphics/geometry.h"
-
-class GRasterGraphic;
+#include "graphics/raster_graphic.h"
 
 class GVisibleImage {
 public:
     /// `page` is how far the page reaches in device pixels; `clip` the
     /// drawing's clip (null: none).
-    GVisibleImage(const GRasterGraphic& graphic, const GClip* clip, const GRect& page);
+    GVisibleImage(const GRasterGraphic& graphic, const GClip* clip, const GRect& page)
+        : fCut(clippedPage(clip, page), 0, 1, setting::clip) {
+        // A page of no area shows nothing of any image.
+        if (!fCut.rectangle().hasNoArea())
+            graphic.clipRectangles(&fCut, fSource, fDestination);
+    }
 
     /// Whether any of the image shows: a cut source or destination that is
     /// turned over shows nothing either.
@@ -24,6 +28,15 @@ public:
     const GRect& destination() const { return fDestination; }
 
 private:
+    static constexpr LONG kExteriorRegion = 1;
+
+    static GRect clippedPage(const GClip* clip, const GRect& page) {
+        GRect bounds;
+        if (clip && clip->region() != kExteriorRegion && clip->bounds(bounds))
+            return page.intersection(bounds);
+        return page;
+    }
+
     GClipToSingleRectangle fCut;
     GRect fSource;
     GRect fDestination;
