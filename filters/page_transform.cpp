@@ -12,11 +12,6 @@
 #include <algorithm>
 #include <limits>
 
-GTransformAttribute* transformIn(const MPersistent* bundle) {
-    MPersistent* found = bundle ? bundle->findByClass(GTransformAttribute::kClassNumber) : nullptr;
-    return static_cast<GTransformAttribute*>(found);
-}
-
 void putTransform(MPersistent& state, const GTransformAttribute& transform) {
     auto* placed = new GTransformAttribute(transform);
     if (MPersistent* old = state.removeByClass(GTransformAttribute::kClassNumber)) {

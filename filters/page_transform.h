@@ -9,9 +9,6 @@ class GCommand;
 class GMedia;
 class MPersistent;
 
-/// The transform a state or bundle holds, or null.
-GTransformAttribute* transformIn(const MPersistent* bundle);
-
 /// Replaces the transform of the command's bundle, when it has one, by
 /// `outer` composed with it; a command without either is left alone.
 void composeIntoBundle(GCommand& command, const GTransformAttribute& outer);

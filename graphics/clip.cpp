@@ -189,3 +189,7 @@ int GClipToSingleRectangle::bounds(GRect& rectangle) const {
     rectangle = fRectangle;
     return 1;
 }
+
+GClip* clipIn(const MPersistent* group) {
+    return group ? dynamic_cast<GClip*>(group->findByKind(GClip::kFamily)) : nullptr;
+}

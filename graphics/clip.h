@@ -140,3 +140,7 @@ public:
 private:
     GRect fRectangle;
 };
+
+/// The clip a drawing group carries, found at any depth; null without a
+/// group or a clip in it.
+GClip* clipIn(const MPersistent* group);

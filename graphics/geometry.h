@@ -26,6 +26,11 @@ struct GRect {
     bool operator==(const GRect& other) const = default;
 
     bool isEmpty() const { return left == right || top == bottom; }
+    /// No area to draw in: empty, or turned over (its right edge left of its
+    /// left edge, or its bottom above its top). isEmpty, by contrast, takes
+    /// a turned-over rectangle, such as a mirrored image's destination, for
+    /// one that is not empty.
+    bool hasNoArea() const { return right <= left || bottom <= top; }
 
     /// The part both share: the larger left and top, the smaller right and
     /// bottom; (0, 0, 0, 0) when nothing is left.

@@ -92,6 +92,11 @@ std::unique_ptr<GTransformAttribute> composeTransforms(const GTransformAttribute
     return std::make_unique<GTransformAttribute>(addedRotation(outer.rotation(), inner.rotation()), offset, scale);
 }
 
+GTransformAttribute* transformIn(const MPersistent* group) {
+    MPersistent* found = group ? group->findByClass(GTransformAttribute::kClassNumber) : nullptr;
+    return static_cast<GTransformAttribute*>(found);
+}
+
 GRect printableReach(const GTransformAttribute* transform, const GShortPair& size, bool withScale) {
     if (!transform)
         return GRect{0, 0, size.x, size.y};

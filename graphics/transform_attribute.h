@@ -38,6 +38,10 @@ private:
     GScaleFactors fScale;
 };
 
+/// The transform a state, bundle or drawing group holds, found at any depth;
+/// null without a group or a transform in it.
+GTransformAttribute* transformIn(const MPersistent* group);
+
 /// The transform that applies `inner` first and `outer` after it (object id
 /// 0): a point p lands at outer offset + outer scale × (inner offset + inner
 /// scale × p), axis by axis, and the rotations add up, kept within 0-359.

@@ -174,11 +174,6 @@ public:
     /// -1 for a vertical font, 0 otherwise.
     void selectTextPath(SHORT vertical);
     void selectFontId(LONG id);
-    /// The PCL symbol set (number x 32 + letter - 64) of a character-set
-    /// kind; 0 for a kind without one.
-    static WORD symbolSetValue(LONG kind);
-    /// The code type a new download of text in `codeType` takes.
-    static LONG downloadCodeType(LONG codeType);
     /// A new record of the printer font standing in for `font`, listed and
     /// attached to it; null when there is none.
     GPcl5eDownloadedFontRef* matchResidentFont(GFont& font);

@@ -153,7 +153,7 @@ std::vector<GRect> GPcl5e::textAreas() {
                      clampToShort(std::clamp<LONG>(bounds.right, frame.left, frame.right)),
                      clampToShort(std::clamp<LONG>(bounds.bottom, frame.top, frame.bottom))};
     };
-    auto* clip = dynamic_cast<GClip*>(attributesFor(setting::drawingState)->findByKind(GClip::kFamily));
+    GClip* clip = clipIn(attributesFor(setting::drawingState));
     GRect bounds;
     if (!clip || clip->region() != 0 || !clip->bounds(bounds))
         return {frame};

@@ -37,16 +37,6 @@ constexpr DWORD kTreatTrueType = 16;
 constexpr DWORD kTreatBitmaps = 32;
 constexpr DWORD kTreatNeither = 4;
 
-struct SymbolSet {
-    LONG kind;
-    WORD value;
-};
-constexpr SymbolSet kSymbolSets[] = {
-    {1, 1},     {2, 2},     {3, 621},   {4, 629},   {5, 293},   {6, 180},   {7, 295},     {8, 296},
-    {9, 310},   {12, 620},  {14, 306},  {15, 628},  {16, 590},  {17, 619},  {18, 579},    {19, 643},
-    {20, 616},  {21, 616},  {22, 584},  {23, 596},  {53, 18540}, {54, 18604}, {55, 460},
-};
-
 bool isDiskFont(const GDeviceFontDescription& description) {
     return description.location() == GDeviceFontDescription::kPrinterDisk;
 }
@@ -244,10 +234,7 @@ void GPcl5e::printBitmapRun(TextRun& run, GPcl5eDownloadedFontRef& record) {
 
 const GDeviceFontDescription* GPcl5e::findResidentFont(const GFontDescriptionRecord& record,
                                                        const GDeviceFontList** list) const {
-    GDeviceFontListComposite* composite = deviceFonts();
-    if (!composite)
-        return nullptr;
-    return composite->findFont([&](const GDeviceFontDescription& d) { return residentRuleHolds(d, record); }, list);
+    return findDeviceFont([&](const GDeviceFontDescription& d) { return residentRuleHolds(d, record); }, list);
 }
 
 GPcl5eDownloadedFontRef* GPcl5e::matchResidentFont(GFont& font) {
@@ -257,32 +244,13 @@ GPcl5eDownloadedFontRef* GPcl5e::matchResidentFont(GFont& font) {
     if (!description)
         return nullptr;
     auto* reference = new GPcl5eDownloadedFontRef(this);
-    reference->setKind(GDownloadedFont::kResidentStandsIn);
     reference->pcl().setDeviceFont(*description);
-    const LONG count = LONG{font.lastChar()} - LONG{font.firstChar()} + 1;
-    const DWORD pages = count < 256 ? 1 : ((count + 255) / 256) & 0xFF;
-    const DWORD multiPage = count < 256 ? 0 : 1;
-    reference->addBytes((budget().mode() + pages + multiPage) * 1024);
-    fontList().add(font.metrics(), font.renderingValues(), reference->clone());
-    font.setDownloadedFont(reference);
+    // The writer counts the font's pages of codes in a byte.
+    listStandIn(font, reference, codeBlocks(font) & 0xFF);
     return reference;
 }
 
 // ---- selection ----
-
-WORD GPcl5e::symbolSetValue(LONG kind) {
-    for (const SymbolSet& set : kSymbolSets) {
-        if (set.kind == kind)
-            return set.value;
-    }
-    return 0;
-}
-
-LONG GPcl5e::downloadCodeType(LONG codeType) {
-    return codeType == kGlyphIndexCodes || (codeType >= kUnicodeCodes && codeType <= kTraditionalChineseCodes)
-               ? kAllocatorCodes
-               : codeType;
-}
 
 void GPcl5e::sendFormat(const char* format, LONG a, LONG b) {
     char text[64];
@@ -350,7 +318,7 @@ void GPcl5e::selectResidentFont(const GFont& font, const GDeviceFontDescription&
     fText.lastFontId = -1;
     const std::string selection = residentTemplate(font, description);
     const SHORT height = font.emHeight();
-    const WORD symbolSet = symbolSetValue(codeType == kUnicodeCodes ? 4 : codeType);
+    const WORD symbolSet = pclSymbolSet(codeType == kUnicodeCodes ? 4 : codeType);
     real angle{};
     SHORT vertical = 0;
     if (description.scalableKind() == 1) {
@@ -402,7 +370,7 @@ void GPcl5e::selectResidentFont(const GFont& font, const GDeviceFontDescription&
 void GPcl5e::selectResidentLabelFont(const GFont& font, const GDeviceFontDescription& description, LONG codeType) {
     const std::string selection = residentTemplate(font, description);
     const SHORT height = font.emHeight();
-    const WORD symbolSet = symbolSetValue(codeType == kUnicodeCodes ? 4 : codeType);
+    const WORD symbolSet = pclSymbolSet(codeType == kUnicodeCodes ? 4 : codeType);
     real angle{};
     SHORT vertical = 0;
     if (description.scalableKind() == 1) {
@@ -440,7 +408,7 @@ void GPcl5e::selectTrueTypeFont(const GFont& font, LONG fontId, LONG codeType) {
     const SHORT height = font.emHeight();
     const SHORT vertical = font.isVertical() ? -1 : 0;
     const GScaleFactors scale = pageScale();
-    const bool changed = recordSelection(kNoFont, fontId, real(height) * scale.y, symbolSetValue(codeType), vertical);
+    const bool changed = recordSelection(kNoFont, fontId, real(height) * scale.y, pclSymbolSet(codeType), vertical);
     const real angle = font.baselineAngle().degrees();
     const LONG heightValue = heightParameter(font, height);
     if (angle != real()) {
@@ -485,7 +453,7 @@ void GPcl5e::simulateStyle(const GFont& font) {
 }
 
 void GPcl5e::selectBitmapFont(const GScaledFont& font, LONG fontId, LONG codeType) {
-    recordSelection(kNoFont, fontId, font.height(), symbolSetValue(codeType), fText.vertical);
+    recordSelection(kNoFont, fontId, font.height(), pclSymbolSet(codeType), fText.vertical);
     enterPclMode(0, false);
     selectFontId(fontId);
 }

@@ -143,17 +143,6 @@ void GPcl5e::setRotation(LONG rotation) {
 
 namespace {
 
-GTransformAttribute* pcl5eVectorsTransformIn(MPersistent* bundle) {
-    if (!bundle)
-        return nullptr;
-    auto parts = bundle->createIterator();
-    while (parts->advance()) {
-        if (parts->current() && parts->current()->isKindOf(GTransformAttribute::kClassNumber))
-            return static_cast<GTransformAttribute*>(parts->current());
-    }
-    return nullptr;
-}
-
 GScaleFactors nonZero(GScaleFactors scale) {
     if (scale.x == 0.0f || !realIsFinite(scale.x))
         scale.x = 1.0f;
@@ -180,7 +169,7 @@ void GPcl5e::transformInForce(GScaleFactors& scale, GPoint& offset, LONG& rotati
         scale = fPageScale;
         offset = fPageOffset;
         rotation = fPageRotation;
-    } else if (GTransformAttribute* transform = pcl5eVectorsTransformIn(attributesFor(setting::drawingState))) {
+    } else if (GTransformAttribute* transform = transformIn(attributesFor(setting::drawingState))) {
         transform->scale(scale);
         transform->offset(offset);
         rotation = transform->rotation();

@@ -95,30 +95,18 @@ void GLynxel::reset() {
 // ---- persistence ----
 
 std::uint32_t GLynxel::binaryStoreSize() const {
-    return GPdl::binaryStoreSize() + 20;
+    return GPdl::binaryStoreSize() + kOutputStateSize;
 }
 
 void GLynxel::saveGuts(RWvostream& out) const {
     GPdl::saveGuts(out);
-    out << kLynxelVersion << fReserved << static_cast<SHORT>(writeError()) << LONG{outputEnabled()} << fXResolution
-        << fYResolution << LONG{fColorOutput};
+    saveOutputState(out, kLynxelVersion, fReserved, fXResolution, fYResolution, fColorOutput);
 }
 
 void GLynxel::restoreGuts(RWvistream& in) {
     GPdl::restoreGuts(in);
-    if (!restoreVersion(in, kLynxelVersion))
+    if (!restoreOutputState(in, kLynxelVersion, fReserved, fXResolution, fYResolution, fColorOutput))
         return;
-    SHORT reserved = 0, pending = 0, xResolution = 0, yResolution = 0;
-    LONG enabled = 0, colorOutput = 0;
-    in >> reserved >> pending >> enabled >> xResolution >> yResolution >> colorOutput;
-    if (in.bad())
-        return;
-    fReserved = reserved;
-    setWriteError(static_cast<WORD>(pending));
-    setOutputEnabled(enabled);
-    fXResolution = xResolution;
-    fYResolution = yResolution;
-    fColorOutput = colorOutput;
     createStream();
     createFontHelpers();
     bindDeviceFontList();

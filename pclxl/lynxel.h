@@ -204,10 +204,6 @@ public:
         BYTE subMode = 0;
         BYTE writingMode = 0;
     };
-    /// The symbol set sent for text of `codeType`; 0 for a type without one.
-    static WORD symbolSetOf(LONG codeType);
-    /// The code type a download is addressed in for text of `codeType`.
-    static LONG downloadCodeType(LONG codeType);
     const TextState& textState() const { return fText; }
 
     // ---- what tests and the images read ----
@@ -274,6 +270,8 @@ private:
 
     // Drawing state, each part sent only when the printer holds another.
     void sendColor(GColorPaint* paint, bool pen);
+    /// The paint's pattern as the pen's (`pen`) or the brush's source.
+    void sendRasterPaint(GRasterPaint* paint, bool pen);
     void sendPenWidth(uint16_t width);
     void sendClipMode(const GClip& clip);
     void sendClipRectangle(const GRect& box, uint8_t region);

@@ -175,27 +175,28 @@ WORD GLynxel::setBrushColor(GColorPaint* paint) {
 
 // Every raster pattern is defined again as pattern 1 just before it is
 // used; its definition sets a colour space of its own.
-WORD GLynxel::setPenRasterPaint(GRasterPaint* paint) {
-    fPenKind = paint->patternKindFlag() ? 1 : 2;
+void GLynxel::sendRasterPaint(GRasterPaint* paint, bool pen) {
+    (pen ? fPenKind : fBrushKind) = paint->patternKindFlag() ? 1 : 2;
     const bool defined = writeRasterPattern(paint, kPatternId);
     fHeld.colorSpace.forget();
-    fHeld.pen.forget();
-    if (defined)
+    (pen ? fHeld.pen : fHeld.brush).forget();
+    if (defined && pen)
         xlSetPenSourcePattern(fStream, kPatternId);
-    else
+    else if (defined)
+        xlSetBrushSourcePattern(fStream, kPatternId);
+    else if (pen)
         xlSetPenSourceNull(fStream);
+    else
+        xlSetBrushSourceNull(fStream);
+}
+
+WORD GLynxel::setPenRasterPaint(GRasterPaint* paint) {
+    sendRasterPaint(paint, true);
     return 0;
 }
 
 WORD GLynxel::setBrushRasterPaint(GRasterPaint* paint) {
-    fBrushKind = paint->patternKindFlag() ? 1 : 2;
-    const bool defined = writeRasterPattern(paint, kPatternId);
-    fHeld.colorSpace.forget();
-    fHeld.brush.forget();
-    if (defined)
-        xlSetBrushSourcePattern(fStream, kPatternId);
-    else
-        xlSetBrushSourceNull(fStream);
+    sendRasterPaint(paint, false);
     return 0;
 }
 

@@ -275,7 +275,7 @@ bool GLynxel::downloadTrueTypeHeader(const GTTFont& font, GLynxelDownloadedFont&
     const RWCString& name = record.name();
     xlBeginFontHeader(fStream, reinterpret_cast<const uint8_t*>(name.data()), name.length(), 0);
     std::vector<BYTE> piece = {0, 0};
-    lynxelFontDownloadPutWord(piece, symbolSetOf(record.codeType()));
+    lynxelFontDownloadPutWord(piece, pclSymbolSet(record.codeType()));
     piece.push_back(kTrueTypeScaling);
     piece.push_back(0);
     lynxelFontDownloadPutWord(piece, n);
@@ -435,7 +435,7 @@ void GLynxel::downloadBitmapHeader(const GScaledFont& font, GLynxelDownloadedFon
     const RWCString& name = record.name();
     xlBeginFontHeader(fStream, reinterpret_cast<const uint8_t*>(name.data()), name.length(), 0);
     std::vector<BYTE> piece = {0, 0};
-    lynxelFontDownloadPutWord(piece, symbolSetOf(record.codeType()));
+    lynxelFontDownloadPutWord(piece, pclSymbolSet(record.codeType()));
     piece.push_back(kBitmapScaling);
     piece.push_back(0);
     lynxelFontDownloadPutWord(piece, n);

@@ -10,6 +10,7 @@
 #include "graphics/raster_graphic.h"
 #include "graphics/raster_paint.h"
 #include "graphics/transform_attribute.h"
+#include "graphics/visible_image.h"
 #include "pclxl/lynxel_image_writer.h"
 #include "pclxl/xl_graphics_state_operators.h"
 #include "pipeline/render_device.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr LONG kLynxelImagesExteriorRegion = 1;
 constexpr SHORT kLargestCoordinate = 0x7FFF;
 // Hatches and patterns grow by one step per 150 dpi.
 constexpr SHORT kPatternResolutionStep = 150;
@@ -29,14 +29,6 @@ constexpr SHORT kPatternResolutionStep = 150;
 constexpr int kSharpStep = 224;
 constexpr DWORD kSharpStepLimit = 230;
 constexpr LONG kSampledRows = 16;
-
-bool lynxelImagesIsEmpty(const GRect& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
-GTransformAttribute* lynxelImagesTransformIn(MPersistent* group) {
-    return group ? dynamic_cast<GTransformAttribute*>(group->findByKind(GTransformAttribute::kClassNumber)) : nullptr;
-}
 
 }  // namespace
 
@@ -51,19 +43,10 @@ WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
     const bool preScaled = graphic->isPreScaled() != 0;
     const GShortPair printable = fCurrentMedia ? fCurrentMedia->printableSize() : GShortPair{};
     const GTransformAttribute* inForce = fSentPlacement ? &*fSentPlacement : nullptr;
-    GRect visible = printableReach(inForce ? inForce : lynxelImagesTransformIn(group), printable, !preScaled);
-    auto* clip = group ? dynamic_cast<GClip*>(group->findByKind(GClip::kFamily)) : nullptr;
-    GRect bounds;
-    if (clip && clip->region() != kLynxelImagesExteriorRegion && clip->bounds(bounds)) {
-        visible = visible.intersection(bounds);
-        if (lynxelImagesIsEmpty(visible))
-            return takeStatus();
-    }
-    GClipToSingleRectangle cut(visible, 0, 1, setting::clip);
-    GRect source;
-    GRect destination;
-    graphic->clipRectangles(&cut, source, destination);
-    if (lynxelImagesIsEmpty(source) || lynxelImagesIsEmpty(destination))
+    const GRect page = printableReach(inForce ? inForce : transformIn(group), printable, !preScaled);
+    GClip* clip = clipIn(group);
+    GVisibleImage visible(*graphic, clip, page);
+    if (!visible.shows())
         return takeStatus();
     GScaleFactors sentScale;
     if (inForce)
@@ -71,7 +54,7 @@ WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
     const bool undo = preScaled && !(sentScale == GScaleFactors{}) && sentScale.x != 0 && sentScale.y != 0;
     if (undo)
         setScaleAndClip(GScaleFactors{real(1.0f) / sentScale.x, real(1.0f) / sentScale.y}, clip);
-    writeImage(graphic->bitmap(), &cut, source, destination, 0, 0);
+    writeImage(graphic->bitmap(), visible.cut(), visible.source(), visible.destination(), 0, 0);
     if (undo)
         setScaleAndClip(sentScale, clip);
     // The image's colour space is the printer's now.
@@ -122,7 +105,7 @@ int GLynxel::writeRasterPattern(GRasterPaint* paint, int patternId) {
     GRect bounds;
     if (bitmap && !bitmap->isNull())
         bitmap->bounds(bounds);
-    if (!bitmap || bitmap->isNull() || lynxelImagesIsEmpty(bounds))
+    if (!bitmap || bitmap->isNull() || bounds.hasNoArea())
         return 0;
     LONG scale = 1;
     if (paint->hatchFlag() || (fScalePatterns && !paint->patternKindFlag()))

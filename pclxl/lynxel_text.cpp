@@ -52,16 +52,6 @@ constexpr DWORD kLynxelTextTreatTrueType = 16;
 constexpr DWORD kLynxelTextTreatBitmaps = 28;
 constexpr DWORD kLynxelTextTreatNeither = 4;
 
-struct LynxelTextSymbolSet {
-    LONG codeType;
-    WORD value;
-};
-constexpr LynxelTextSymbolSet kLynxelTextSymbolSets[] = {
-    {1, 1},      {2, 2},      {3, 0x26D},  {4, 0x275},  {5, 0x125},  {6, 0xB4},   {7, 0x127},    {8, 0x128},
-    {9, 0x136},  {12, 0x26C}, {14, 0x132}, {15, 0x274}, {16, 0x24E}, {17, 0x26B}, {18, 0x243},   {19, 0x283},
-    {20, 0x268}, {21, 0x268}, {22, 0x248}, {23, 0x254}, {53, 0x486C}, {54, 0x48AC}, {55, 0x1CC},
-};
-
 bool lynxelTextHolds(const std::vector<LONG>& kinds, LONG kind) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
@@ -94,20 +84,6 @@ LONG residentCodeType(const GTextString& text, const GFont& font, const GDeviceF
 
 GLynxelFontList& GLynxel::fontList() const {
     return static_cast<GLynxelFontList&>(*downloadedFontList());
-}
-
-WORD GLynxel::symbolSetOf(LONG codeType) {
-    for (const LynxelTextSymbolSet& set : kLynxelTextSymbolSets) {
-        if (set.codeType == codeType)
-            return set.value;
-    }
-    return 0;
-}
-
-LONG GLynxel::downloadCodeType(LONG codeType) {
-    return codeType == kGlyphIndexCodes || (codeType >= kUnicodeCodes && codeType <= kTraditionalChineseCodes)
-               ? kAllocatorCodes
-               : codeType;
 }
 
 void GLynxel::resetTextState() {
@@ -177,7 +153,7 @@ void GLynxel::printResidentRun(const GTextStringGraphic& graphic, GFont& font, G
     TextState wanted;
     wanted.fontName = description->selectionString().str();
     wanted.charSize = font.emHeight();
-    wanted.symbolSet = symbolSetOf(codeType);
+    wanted.symbolSet = pclSymbolSet(codeType);
     if (description->scalableKind() != 0) {
         wanted.bold = description->weight() < font.renderedWeight() ? kSimulatedBold : 0;
         wanted.shearX = !description->italic() && font.renderedItalic() ? kResidentItalicShear : 0;
@@ -210,7 +186,7 @@ void GLynxel::printTrueTypeRun(const GTextStringGraphic& graphic, GFont& font, G
         TextState wanted;
         wanted.fontName = record.name().str();
         wanted.charSize = font.emHeight();
-        wanted.symbolSet = symbolSetOf(record.codeType());
+        wanted.symbolSet = pclSymbolSet(record.codeType());
         wanted.bold = font.weight() < font.renderedWeight() ? kSimulatedBold : 0;
         // The italic is simulated when the face itself is upright; the
         // outlines sent are upright, and lean as the engine leans its own.
@@ -247,7 +223,7 @@ void GLynxel::printBitmapRun(const GTextStringGraphic& graphic, GFont& font, GLy
         TextState wanted;
         wanted.fontName = record.name().str();
         wanted.charSize = scaled.height();
-        wanted.symbolSet = symbolSetOf(record.codeType());
+        wanted.symbolSet = pclSymbolSet(record.codeType());
         selectFont(wanted);
         if (record.hasBands())
             writeBandedText(graphic, codes, record);
@@ -261,10 +237,8 @@ void GLynxel::printBitmapRun(const GTextStringGraphic& graphic, GFont& font, GLy
 
 const GDeviceFontDescription* GLynxel::findResidentFont(const GFontDescriptionRecord& record,
                                                         const GDeviceFontList** list) const {
-    GDeviceFontListComposite* composite = deviceFonts();
-    if (!composite)
-        return nullptr;
-    return composite->findFont([&](const GDeviceFontDescription& d) { return lynxelTextResidentRuleHolds(d, record); }, list);
+    return findDeviceFont([&](const GDeviceFontDescription& d) { return lynxelTextResidentRuleHolds(d, record); },
+                          list);
 }
 
 GLynxelDownloadedFontRef* GLynxel::findPrinterFont(GFont& font) {
@@ -274,15 +248,9 @@ GLynxelDownloadedFontRef* GLynxel::findPrinterFont(GFont& font) {
     if (!description)
         return nullptr;
     auto* reference = new GLynxelDownloadedFontRef(this);
-    reference->setKind(GDownloadedFont::kResidentStandsIn);
     reference->lynxel().setDeviceFont(*description);
     reference->lynxel().setCodeType(font.charSet());
-    const LONG count = LONG{font.lastChar()} - LONG{font.firstChar()} + 1;
-    const DWORD blocks = count > 255 ? static_cast<DWORD>((count - 1) / 256 + 1) : 1;
-    const DWORD big = count > 255 ? 1 : 0;
-    reference->addBytes((budget().mode() + blocks + big) * 1024);
-    fontList().add(font.metrics(), font.renderingValues(), reference->clone());
-    font.setDownloadedFont(reference);
+    listStandIn(font, reference, codeBlocks(font));
     return reference;
 }
 

@@ -41,189 +41,50 @@ void xlCloseSubPath(XLStream* s) { xlOperator(s, Op::CloseSubPath); }
 void xlPaintPath(XLStream* s) { xlOperator(s, Op::PaintPath); }
 
 
-void xlArcPathS16(XLStream* s, XLBox<int16_t> box, XLPoint<int16_t> start, XLPoint<int16_t> end, uint8_t arcDirection) {
-    arcPath(s, box, start, end, arcDirection);
-}
-void xlBezierPathS16(XLStream* s, XLPoint<int16_t> control1, XLPoint<int16_t> control2, XLPoint<int16_t> end) {
-    curve(s, Op::BezierPath, control1, control2, end);
-}
-void xlBezierRelPathS16(XLStream* s, XLPoint<int16_t> control1, XLPoint<int16_t> control2, XLPoint<int16_t> end) {
-    curve(s, Op::BezierRelPath, control1, control2, end);
-}
-void xlChordS16(XLStream* s, XLBox<int16_t> box, XLPoint<int16_t> start, XLPoint<int16_t> end) {
-    arc(s, Op::Chord, box, start, end);
-}
-void xlChordPathS16(XLStream* s, XLBox<int16_t> box, XLPoint<int16_t> start, XLPoint<int16_t> end) {
-    arc(s, Op::ChordPath, box, start, end);
-}
-void xlPieS16(XLStream* s, XLBox<int16_t> box, XLPoint<int16_t> start, XLPoint<int16_t> end) {
-    arc(s, Op::Pie, box, start, end);
-}
-void xlPiePathS16(XLStream* s, XLBox<int16_t> box, XLPoint<int16_t> start, XLPoint<int16_t> end) {
-    arc(s, Op::PiePath, box, start, end);
-}
-void xlEllipseS16(XLStream* s, XLBox<int16_t> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::Ellipse);
-}
-void xlEllipsePathS16(XLStream* s, XLBox<int16_t> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::EllipsePath);
-}
-void xlRectangleS16(XLStream* s, XLBox<int16_t> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::Rectangle);
-}
-void xlRectanglePathS16(XLStream* s, XLBox<int16_t> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::RectanglePath);
-}
-void xlLinePathS16(XLStream* s, XLPoint<int16_t> end) {
-    xlOperatorWith(s, A::EndPoint, end, Op::LinePath);
-}
-void xlLineRelPathS16(XLStream* s, XLPoint<int16_t> end) {
-    xlOperatorWith(s, A::EndPoint, end, Op::LineRelPath);
-}
-void xlRoundRectangleS16(XLStream* s, XLBox<int16_t> box, XLPoint<uint16_t> ellipse) {
-    roundRectangle(s, Op::RoundRectangle, box, ellipse);
-}
-void xlRoundRectanglePathS16(XLStream* s, XLBox<int16_t> box, XLPoint<uint16_t> ellipse) {
-    roundRectangle(s, Op::RoundRectanglePath, box, ellipse);
-}
+// One operator of each kind, its name given as `Name` and its wire type
+// as `Suffix` with the type T of its points and boxes.
+#define XL_ARC(Name, Suffix, T)                                                          \
+    void xl##Name##Suffix(XLStream* s, XLBox<T> box, XLPoint<T> start, XLPoint<T> end) { \
+        arc(s, Op::Name, box, start, end);                                               \
+    }
+#define XL_CURVE(Name, Suffix, T)                                                                  \
+    void xl##Name##Suffix(XLStream* s, XLPoint<T> control1, XLPoint<T> control2, XLPoint<T> end) { \
+        curve(s, Op::Name, control1, control2, end);                                               \
+    }
+#define XL_BOX(Name, Suffix, T)                                                                            \
+    void xl##Name##Suffix(XLStream* s, XLBox<T> box) { xlOperatorWith(s, A::BoundingBox, box, Op::Name); }
+#define XL_END_POINT(Name, Suffix, T)                                                                     \
+    void xl##Name##Suffix(XLStream* s, XLPoint<T> end) { xlOperatorWith(s, A::EndPoint, end, Op::Name); }
+#define XL_ROUND_RECTANGLE(Name, Suffix, T, E)                             \
+    void xl##Name##Suffix(XLStream* s, XLBox<T> box, XLPoint<E> ellipse) { \
+        roundRectangle(s, Op::Name, box, ellipse);                         \
+    }
 
-void xlArcPathU16(XLStream* s, XLBox<uint16_t> box, XLPoint<uint16_t> start, XLPoint<uint16_t> end, uint8_t arcDirection) {
-    arcPath(s, box, start, end, arcDirection);
-}
-void xlBezierPathU16(XLStream* s, XLPoint<uint16_t> control1, XLPoint<uint16_t> control2, XLPoint<uint16_t> end) {
-    curve(s, Op::BezierPath, control1, control2, end);
-}
-void xlBezierRelPathU16(XLStream* s, XLPoint<uint16_t> control1, XLPoint<uint16_t> control2, XLPoint<uint16_t> end) {
-    curve(s, Op::BezierRelPath, control1, control2, end);
-}
-void xlChordU16(XLStream* s, XLBox<uint16_t> box, XLPoint<uint16_t> start, XLPoint<uint16_t> end) {
-    arc(s, Op::Chord, box, start, end);
-}
-void xlChordPathU16(XLStream* s, XLBox<uint16_t> box, XLPoint<uint16_t> start, XLPoint<uint16_t> end) {
-    arc(s, Op::ChordPath, box, start, end);
-}
-void xlPieU16(XLStream* s, XLBox<uint16_t> box, XLPoint<uint16_t> start, XLPoint<uint16_t> end) {
-    arc(s, Op::Pie, box, start, end);
-}
-void xlPiePathU16(XLStream* s, XLBox<uint16_t> box, XLPoint<uint16_t> start, XLPoint<uint16_t> end) {
-    arc(s, Op::PiePath, box, start, end);
-}
-void xlEllipseU16(XLStream* s, XLBox<uint16_t> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::Ellipse);
-}
-void xlEllipsePathU16(XLStream* s, XLBox<uint16_t> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::EllipsePath);
-}
-void xlRectangleU16(XLStream* s, XLBox<uint16_t> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::Rectangle);
-}
-void xlRectanglePathU16(XLStream* s, XLBox<uint16_t> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::RectanglePath);
-}
-void xlLinePathU16(XLStream* s, XLPoint<uint16_t> end) {
-    xlOperatorWith(s, A::EndPoint, end, Op::LinePath);
-}
-void xlLineRelPathU16(XLStream* s, XLPoint<uint16_t> end) {
-    xlOperatorWith(s, A::EndPoint, end, Op::LineRelPath);
-}
-void xlRoundRectangleU16(XLStream* s, XLBox<uint16_t> box, XLPoint<uint16_t> ellipse) {
-    roundRectangle(s, Op::RoundRectangle, box, ellipse);
-}
-void xlRoundRectanglePathU16(XLStream* s, XLBox<uint16_t> box, XLPoint<uint16_t> ellipse) {
-    roundRectangle(s, Op::RoundRectanglePath, box, ellipse);
-}
+// The variants of one wire type differ only in the types of their points
+// and boxes (T) and of their ellipse dimensions (E for RoundRectangle, PathE
+// for RoundRectanglePath); the header declares each function they define.
+#define XL_SHAPE_OPERATORS(Suffix, T, E, PathE)                                                                 \
+    void xlArcPath##Suffix(XLStream* s, XLBox<T> box, XLPoint<T> start, XLPoint<T> end, uint8_t arcDirection) { \
+        arcPath(s, box, start, end, arcDirection);                                                              \
+    }                                                                                                           \
+    XL_CURVE(BezierPath, Suffix, T) XL_CURVE(BezierRelPath, Suffix, T)                                          \
+    XL_ARC(Chord, Suffix, T) XL_ARC(ChordPath, Suffix, T) XL_ARC(Pie, Suffix, T) XL_ARC(PiePath, Suffix, T)     \
+    XL_BOX(Ellipse, Suffix, T) XL_BOX(EllipsePath, Suffix, T)                                                   \
+    XL_BOX(Rectangle, Suffix, T) XL_BOX(RectanglePath, Suffix, T)                                               \
+    XL_END_POINT(LinePath, Suffix, T) XL_END_POINT(LineRelPath, Suffix, T)                                      \
+    XL_ROUND_RECTANGLE(RoundRectangle, Suffix, T, E) XL_ROUND_RECTANGLE(RoundRectanglePath, Suffix, T, PathE)
 
-void xlArcPathS32(XLStream* s, XLBox<int32_t> box, XLPoint<int32_t> start, XLPoint<int32_t> end, uint8_t arcDirection) {
-    arcPath(s, box, start, end, arcDirection);
-}
-void xlBezierPathS32(XLStream* s, XLPoint<int32_t> control1, XLPoint<int32_t> control2, XLPoint<int32_t> end) {
-    curve(s, Op::BezierPath, control1, control2, end);
-}
-void xlBezierRelPathS32(XLStream* s, XLPoint<int32_t> control1, XLPoint<int32_t> control2, XLPoint<int32_t> end) {
-    curve(s, Op::BezierRelPath, control1, control2, end);
-}
-void xlChordS32(XLStream* s, XLBox<int32_t> box, XLPoint<int32_t> start, XLPoint<int32_t> end) {
-    arc(s, Op::Chord, box, start, end);
-}
-void xlChordPathS32(XLStream* s, XLBox<int32_t> box, XLPoint<int32_t> start, XLPoint<int32_t> end) {
-    arc(s, Op::ChordPath, box, start, end);
-}
-void xlPieS32(XLStream* s, XLBox<int32_t> box, XLPoint<int32_t> start, XLPoint<int32_t> end) {
-    arc(s, Op::Pie, box, start, end);
-}
-void xlPiePathS32(XLStream* s, XLBox<int32_t> box, XLPoint<int32_t> start, XLPoint<int32_t> end) {
-    arc(s, Op::PiePath, box, start, end);
-}
-void xlEllipseS32(XLStream* s, XLBox<int32_t> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::Ellipse);
-}
-void xlEllipsePathS32(XLStream* s, XLBox<int32_t> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::EllipsePath);
-}
-void xlRectangleS32(XLStream* s, XLBox<int32_t> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::Rectangle);
-}
-void xlRectanglePathS32(XLStream* s, XLBox<int32_t> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::RectanglePath);
-}
-void xlLinePathS32(XLStream* s, XLPoint<int32_t> end) {
-    xlOperatorWith(s, A::EndPoint, end, Op::LinePath);
-}
-void xlLineRelPathS32(XLStream* s, XLPoint<int32_t> end) {
-    xlOperatorWith(s, A::EndPoint, end, Op::LineRelPath);
-}
-void xlRoundRectangleS32(XLStream* s, XLBox<int32_t> box, XLPoint<uint32_t> ellipse) {
-    roundRectangle(s, Op::RoundRectangle, box, ellipse);
-}
-void xlRoundRectanglePathS32(XLStream* s, XLBox<int32_t> box, XLPoint<int32_t> ellipse) {
-    roundRectangle(s, Op::RoundRectanglePath, box, ellipse);
-}
+XL_SHAPE_OPERATORS(S16, int16_t, uint16_t, uint16_t)
+XL_SHAPE_OPERATORS(U16, uint16_t, uint16_t, uint16_t)
+XL_SHAPE_OPERATORS(S32, int32_t, uint32_t, int32_t)
+XL_SHAPE_OPERATORS(R32, real, real, real)
 
-void xlArcPathR32(XLStream* s, XLBox<real> box, XLPoint<real> start, XLPoint<real> end, uint8_t arcDirection) {
-    arcPath(s, box, start, end, arcDirection);
-}
-void xlBezierPathR32(XLStream* s, XLPoint<real> control1, XLPoint<real> control2, XLPoint<real> end) {
-    curve(s, Op::BezierPath, control1, control2, end);
-}
-void xlBezierRelPathR32(XLStream* s, XLPoint<real> control1, XLPoint<real> control2, XLPoint<real> end) {
-    curve(s, Op::BezierRelPath, control1, control2, end);
-}
-void xlChordR32(XLStream* s, XLBox<real> box, XLPoint<real> start, XLPoint<real> end) {
-    arc(s, Op::Chord, box, start, end);
-}
-void xlChordPathR32(XLStream* s, XLBox<real> box, XLPoint<real> start, XLPoint<real> end) {
-    arc(s, Op::ChordPath, box, start, end);
-}
-void xlPieR32(XLStream* s, XLBox<real> box, XLPoint<real> start, XLPoint<real> end) {
-    arc(s, Op::Pie, box, start, end);
-}
-void xlPiePathR32(XLStream* s, XLBox<real> box, XLPoint<real> start, XLPoint<real> end) {
-    arc(s, Op::PiePath, box, start, end);
-}
-void xlEllipseR32(XLStream* s, XLBox<real> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::Ellipse);
-}
-void xlEllipsePathR32(XLStream* s, XLBox<real> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::EllipsePath);
-}
-void xlRectangleR32(XLStream* s, XLBox<real> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::Rectangle);
-}
-void xlRectanglePathR32(XLStream* s, XLBox<real> box) {
-    xlOperatorWith(s, A::BoundingBox, box, Op::RectanglePath);
-}
-void xlLinePathR32(XLStream* s, XLPoint<real> end) {
-    xlOperatorWith(s, A::EndPoint, end, Op::LinePath);
-}
-void xlLineRelPathR32(XLStream* s, XLPoint<real> end) {
-    xlOperatorWith(s, A::EndPoint, end, Op::LineRelPath);
-}
-void xlRoundRectangleR32(XLStream* s, XLBox<real> box, XLPoint<real> ellipse) {
-    roundRectangle(s, Op::RoundRectangle, box, ellipse);
-}
-void xlRoundRectanglePathR32(XLStream* s, XLBox<real> box, XLPoint<real> ellipse) {
-    roundRectangle(s, Op::RoundRectanglePath, box, ellipse);
-}
+#undef XL_SHAPE_OPERATORS
+#undef XL_ROUND_RECTANGLE
+#undef XL_END_POINT
+#undef XL_BOX
+#undef XL_CURVE
+#undef XL_ARC
 
 void xlBezierPathPoints(XLStream* s, uint16_t numberOfPoints, uint8_t pointType) {
     points(s, Op::BezierPath, numberOfPoints, pointType);

@@ -2,7 +2,9 @@
 
 #include "filters/spool_files.h"
 #include "fonts/char_code_allocator.h"
+#include "fonts/downloaded_font.h"
 #include "fonts/downloaded_font_list.h"
+#include "fonts/font.h"
 #include "framework/services/os_factory.h"
 #include "framework/services/output_channel.h"
 #include "framework/settings/configuration.h"
@@ -146,6 +148,30 @@ void GPdl::restoreGuts(RWvistream& in) {
     bindDeviceFontList();
 }
 
+void GPdl::saveOutputState(RWvostream& out, DWORD version, SHORT reserved, SHORT xResolution, SHORT yResolution,
+                           int colorOutput) const {
+    out << version << reserved << static_cast<SHORT>(writeError()) << LONG{outputEnabled()} << xResolution
+        << yResolution << LONG{colorOutput};
+}
+
+bool GPdl::restoreOutputState(RWvistream& in, DWORD version, SHORT& reserved, SHORT& xResolution,
+                              SHORT& yResolution, int& colorOutput) {
+    if (!restoreVersion(in, version))
+        return false;
+    SHORT storedReserved = 0, pending = 0, storedX = 0, storedY = 0;
+    LONG enabled = 0, storedColor = 0;
+    in >> storedReserved >> pending >> enabled >> storedX >> storedY >> storedColor;
+    if (in.bad())
+        return false;
+    reserved = storedReserved;
+    setWriteError(static_cast<WORD>(pending));
+    setOutputEnabled(enabled);
+    xResolution = storedX;
+    yResolution = storedY;
+    colorOutput = storedColor;
+    return true;
+}
+
 bool GPdl::equalContents(const MPersistent* other) const {
     if (!GPeripheralComposite::equalContents(other))
         return false;
@@ -160,6 +186,24 @@ void GPdl::bindDeviceFontList() {
     fBoundDeviceFonts = found && found->isA() == GDeviceFontListComposite::kClassNumber
                             ? static_cast<GDeviceFontListComposite*>(found)
                             : &fDeviceFonts;
+}
+
+const GDeviceFontDescription* GPdl::findDeviceFont(const GDeviceFontList::FontPredicate& holds,
+                                                   const GDeviceFontList** list) const {
+    return fBoundDeviceFonts ? fBoundDeviceFonts->findFont(holds, list) : nullptr;
+}
+
+void GPdl::listStandIn(GFont& font, GDownloadedFontRef* reference, DWORD blocks) {
+    reference->setKind(GDownloadedFont::kResidentStandsIn);
+    const DWORD manyCodes = LONG{font.lastChar()} - LONG{font.firstChar()} + 1 > 255 ? 1 : 0;
+    reference->addBytes((budget().mode() + blocks + manyCodes) * 1024);
+    downloadedFontList()->add(font.metrics(), font.renderingValues(), reference->clone());
+    font.setDownloadedFont(reference);
+}
+
+DWORD GPdl::codeBlocks(const GFont& font) {
+    const LONG count = LONG{font.lastChar()} - LONG{font.firstChar()} + 1;
+    return count > 255 ? static_cast<DWORD>((count - 1) / 256 + 1) : 1;
 }
 
 // The bound list belongs to a configuration: once that is replaced, the old

@@ -24,6 +24,7 @@
 class GCharCodeAllocator;
 class GColorPaint;
 class GDeviceFontDescription;
+class GDownloadedFontRef;
 class GDownloadedFontList;
 class GFont;
 struct GFontDescriptionRecord;
@@ -95,6 +96,11 @@ public:
     /// The merged configuration is rebuilt, so the list is looked up again.
     void configurationChanged(GPeripheral* stage) override;
     GDeviceFontListComposite* deviceFonts() const { return fBoundDeviceFonts; }
+    /// The first printer font of the device-font lists that `holds`
+    /// accepts, with the list holding it in `list` when given; null when
+    /// none does or the writer has no lists.
+    const GDeviceFontDescription* findDeviceFont(const GDeviceFontList::FontPredicate& holds,
+                                                 const GDeviceFontList** list = nullptr) const;
     GRenderDevice* renderDevice() const { return fRenderDevice; }
     const GDownloadBudget& budget() const { return fBudget; }
     GDownloadBudget& budget() { return fBudget; }
@@ -145,6 +151,14 @@ protected:
     /// earlier list, whose records stay listed in it.
     std::unique_ptr<GDownloadedFontList> exchangeDownloadedFontList(std::unique_ptr<GDownloadedFontList> list);
     void setDeviceFontLookup() { fDeviceFontLookup = 1; }
+    /// Lists `reference`, a printer font standing in for `font`, among the
+    /// writer's downloads as the font's download, and charges the budget
+    /// the kilobytes the printer sets aside for it: the budget's mode, then
+    /// `blocks` (one for each 256 of the font's codes, as the writer counts
+    /// them) and one more for a font of more than 255 codes.
+    void listStandIn(GFont& font, GDownloadedFontRef* reference, DWORD blocks);
+    /// How many blocks of 256 codes `font` spans; 1 for up to 256 codes.
+    static DWORD codeBlocks(const GFont& font);
     /// The printer no longer holds what the writer sent of the drawing
     /// state: a page start, a band, a form's start or end, application
     /// data of any kind, a clip restore, an error that leaves the stream
@@ -155,6 +169,17 @@ protected:
     void forgetHeldState();
     /// Empties the writer's record of what the printer holds.
     virtual void clearHeldState() = 0;
+    /// What the PCL XL and PostScript writers store after the base's
+    /// fields, behind their own `version`: a reserved word, the write
+    /// error, whether output is enabled, the resolution and the colour
+    /// output, in kOutputStateSize bytes.
+    static constexpr std::uint32_t kOutputStateSize = 20;
+    void saveOutputState(RWvostream& out, DWORD version, SHORT reserved, SHORT xResolution, SHORT yResolution,
+                         int colorOutput) const;
+    /// Reads them back, keeping the write error and the output flag here;
+    /// false, with nothing read kept, for another version or a short read.
+    bool restoreOutputState(RWvistream& in, DWORD version, SHORT& reserved, SHORT& xResolution, SHORT& yResolution,
+                            int& colorOutput);
 
     int fJobFlag = 0;
     int fScanlineBlock = 0;

@@ -87,31 +87,18 @@ void GPostScript::reset() {
 // ---- persistence ----
 
 std::uint32_t GPostScript::binaryStoreSize() const {
-    return GPdl::binaryStoreSize() + 20;
+    return GPdl::binaryStoreSize() + kOutputStateSize;
 }
 
 void GPostScript::saveGuts(RWvostream& out) const {
     GPdl::saveGuts(out);
-    out << kPostScriptVersion << fReserved << static_cast<SHORT>(writeError()) << LONG{outputEnabled()} << fXResolution
-        << fYResolution << LONG{fColorOutput};
+    saveOutputState(out, kPostScriptVersion, fReserved, fXResolution, fYResolution, fColorOutput);
 }
 
 void GPostScript::restoreGuts(RWvistream& in) {
     GPdl::restoreGuts(in);
-    if (!restoreVersion(in, kPostScriptVersion))
-        return;
-    SHORT reserved = 0, pending = 0, xResolution = 0, yResolution = 0;
-    LONG enabled = 0, colorOutput = 0;
-    in >> reserved >> pending >> enabled >> xResolution >> yResolution >> colorOutput;
-    if (in.bad())
-        return;
-    createHelpers();
-    fReserved = reserved;
-    setWriteError(static_cast<WORD>(pending));
-    setOutputEnabled(enabled);
-    fXResolution = xResolution;
-    fYResolution = yResolution;
-    fColorOutput = colorOutput;
+    if (restoreOutputState(in, kPostScriptVersion, fReserved, fXResolution, fYResolution, fColorOutput))
+        createHelpers();
 }
 
 bool GPostScript::equalContents(const MPersistent* other) const {

@@ -247,6 +247,8 @@ private:
     /// An empty list draws solid.
     void sendDash(std::vector<SHORT> dashes);
     void sendColorSpace(LONG space);
+    /// The paint's colour as the pen's (`pen`) or the brush's.
+    void sendColor(GColorPaint* paint, bool pen);
     void sendLineJoin(LONG join);
     void sendNullPen();
     void sendNullBrush();

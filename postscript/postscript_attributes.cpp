@@ -190,39 +190,39 @@ WORD GPostScript::handleNoBrush(GNoBrush* brush) {
 
 // Grey output selects the grey colour space for the pen as for the brush:
 // one operand in the RGB space would leave the stack short.
-WORD GPostScript::setPenColor(GColorPaint* paint) {
+void GPostScript::sendColor(GColorPaint* paint, bool pen) {
     GColor* color = paint ? paint->color() : nullptr;
     if (!color)
-        return takePendingStatus();
+        return;
     const GRGBTriple rgb = rgbTripleOf(color);
+    auto& held = pen ? fHeld.pen : fHeld.brush;
     if (fColorOutput == 1) {
         sendColorSpace(1);
-        if (GPSPrinterState::changes(fHeld.pen, rgbPaint(rgb)))
+        if (!GPSPrinterState::changes(held, rgbPaint(rgb)))
+            return;
+        if (pen)
             fEmitter->penRGB(rgb.red(), rgb.green(), rgb.blue());
-    } else {
-        const BYTE grey = greyOf(rgb);
-        sendColorSpace(0);
-        if (GPSPrinterState::changes(fHeld.pen, greyPaint(grey)))
-            fEmitter->penGrey(grey);
-    }
-    return takePendingStatus();
-}
-
-WORD GPostScript::setBrushColor(GColorPaint* paint) {
-    GColor* color = paint ? paint->color() : nullptr;
-    if (!color)
-        return takePendingStatus();
-    const GRGBTriple rgb = rgbTripleOf(color);
-    if (fColorOutput == 1) {
-        sendColorSpace(1);
-        if (GPSPrinterState::changes(fHeld.brush, rgbPaint(rgb)))
+        else
             fEmitter->brushRGB(rgb.red(), rgb.green(), rgb.blue());
     } else {
         const BYTE grey = greyOf(rgb);
         sendColorSpace(0);
-        if (GPSPrinterState::changes(fHeld.brush, greyPaint(grey)))
+        if (!GPSPrinterState::changes(held, greyPaint(grey)))
+            return;
+        if (pen)
+            fEmitter->penGrey(grey);
+        else
             fEmitter->brushGrey(grey);
     }
+}
+
+WORD GPostScript::setPenColor(GColorPaint* paint) {
+    sendColor(paint, true);
+    return takePendingStatus();
+}
+
+WORD GPostScript::setBrushColor(GColorPaint* paint) {
+    sendColor(paint, false);
     return takePendingStatus();
 }
 

@@ -222,13 +222,8 @@ GPSDownloadedFontRef* GPostScript::findResidentFont(GFont& font) {
     if (!resident)
         return nullptr;
     auto* reference = new GPSDownloadedFontRef(this);
-    reference->setKind(GDownloadedFont::kResidentStandsIn);
     reference->ps().setDeviceFont(*resident);
-    const LONG count = LONG{font.lastChar()} - LONG{font.firstChar()} + 1;
-    const DWORD pages = count > 255 ? DWORD((font.lastChar() - font.firstChar()) >> 8) + 1 : 1;
-    reference->addBytes((budget().mode() + pages + (count > 255 ? 1 : 0)) * 1024);
-    fontList().add(font.metrics(), font.renderingValues(), reference->clone());
-    font.setDownloadedFont(reference);
+    listStandIn(font, reference, codeBlocks(font));
     return reference;
 }
 

@@ -33,8 +33,8 @@ constexpr std::string_view kFormEndMarker = "%%VDP_ENDFORM";
 
 // A changed placement sends the whole drawing state after it.
 void GPostScript::resendPlacement() {
-    if (MPersistent* placement = attributesFor(setting::drawingState)->findByKind(GTransformAttribute::kClassNumber))
-        static_cast<GTransformAttribute*>(placement)->setModified(1);
+    if (GTransformAttribute* placement = transformIn(attributesFor(setting::drawingState)))
+        placement->setModified(1);
 }
 
 void GPostScript::beginFormCapture() {

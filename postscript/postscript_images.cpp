@@ -14,6 +14,7 @@
 #include "graphics/raster_paint.h"
 #include "graphics/rgb_color.h"
 #include "graphics/transform_attribute.h"
+#include "graphics/visible_image.h"
 #include "pipeline/render_device.h"
 #include "postscript/ps_emitter.h"
 #include "raster/palette_table.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr LONG kPostScriptImagesExteriorRegion = 1;
 constexpr SHORT kPostScriptImagesLargestCoordinate = 0x7FFF;
 constexpr DWORD kPostScriptImagesBlockSize = 16384;
 // The run-length rows a count keeps to send: a whole page's 1-bit picture
@@ -39,10 +39,6 @@ constexpr WORD kPostScriptImagesRowAlignment = 1;
 // Raster operations under which a two-colour image is drawn as a mask.
 constexpr BYTE kMaskRops[] = {0x22, 0x88, 0xB8, 0xBA, 0xE2};
 
-bool postScriptImagesIsEmpty(const GRect& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
 real postScriptImagesUsableFactor(real factor) {
     return factor == 0 || !realIsFinite(factor) ? real(1.0f) : factor;
 }
@@ -52,10 +48,6 @@ GScaleFactors transformScale(const GTransformAttribute* transform) {
     if (transform)
         transform->scale(scale);
     return GScaleFactors{postScriptImagesUsableFactor(scale.x), postScriptImagesUsableFactor(scale.y)};
-}
-
-GTransformAttribute* transformOf(MPersistent* group) {
-    return group ? dynamic_cast<GTransformAttribute*>(group->findByKind(GTransformAttribute::kClassNumber)) : nullptr;
 }
 
 LONG componentBits(BYTE bitsPerPixel) {
@@ -130,21 +122,12 @@ WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
     // The page goes as far as the paper's printable area reaches through
     // the placement in force (before any, the one the page's drawings will
     // send); a page without media is unbounded.
-    GRect visible{0, 0, kPostScriptImagesLargestCoordinate, kPostScriptImagesLargestCoordinate};
+    GRect page{0, 0, kPostScriptImagesLargestCoordinate, kPostScriptImagesLargestCoordinate};
     if (fCurrentMedia)
-        visible = printableReach(fPlacement ? &*fPlacement : transformOf(group), fCurrentMedia->printableSize(), !band);
-    auto* clip = group ? dynamic_cast<GClip*>(group->findByKind(GClip::kFamily)) : nullptr;
-    GRect bounds;
-    if (clip && clip->region() != kPostScriptImagesExteriorRegion && clip->bounds(bounds)) {
-        visible = visible.intersection(bounds);
-        if (postScriptImagesIsEmpty(visible))
-            return takePendingStatus();
-    }
-    GClipToSingleRectangle cut(visible, 0, 1, setting::clip);
-    GRect source;
-    GRect destination;
-    graphic->clipRectangles(&cut, graphic->sourceRectangle(source), graphic->destinationRectangle(destination));
-    if (postScriptImagesIsEmpty(source) || postScriptImagesIsEmpty(destination))
+        page = printableReach(fPlacement ? &*fPlacement : transformIn(group), fCurrentMedia->printableSize(), !band);
+    GClip* clip = clipIn(group);
+    GVisibleImage visible(*graphic, clip, page);
+    if (!visible.shows())
         return takePendingStatus();
     GBitmap image = graphic->bitmap();
     if (fHeld.rop && std::find(std::begin(kMaskRops), std::end(kMaskRops), *fHeld.rop) != std::end(kMaskRops))
@@ -157,9 +140,9 @@ WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
             clip->dispatchTo(this);
     }
     if (isBand(*graphic))
-        sendImage(image, &cut, source, destination, 0, 0, RowCoding::kSmaller);
+        sendImage(image, visible.cut(), visible.source(), visible.destination(), 0, 0, RowCoding::kSmaller);
     else
-        drawImage(image, &cut, source, destination, 0, 0, 0);
+        drawImage(image, visible.cut(), visible.source(), visible.destination(), 0, 0, 0);
     if (band) {
         fEmitter->grestore();
         forgetHeldState();
@@ -173,7 +156,7 @@ int GPostScript::sendPattern(GRasterPaint* paint, int patternId) {
     if (!bitmap || bitmap->isNull())
         return 0;
     bitmap->bounds(bounds);
-    if (postScriptImagesIsEmpty(bounds))
+    if (bounds.hasNoArea())
         return 0;
     LONG k = 1;
     if (paint->hatchFlag() || (fScalePatterns && !paint->patternKindFlag()))
@@ -242,7 +225,7 @@ bool GPostScript::runLengthIsSmaller(const GBitmap& image, GClipToSingleRectangl
 // compressed bytes must never reach the printer as pixels.
 void GPostScript::sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip, const GRect& source,
                             const GRect& destination, int asPattern, int transparentPattern, RowCoding coding) {
-    if (postScriptImagesIsEmpty(source) || postScriptImagesIsEmpty(destination))
+    if (source.hasNoArea() || destination.hasNoArea())
         return;
     const GBitmap image = bitmap.isCompressed() ? bitmap.expanded() : bitmap;
     if (image.isNull())
@@ -261,7 +244,7 @@ void GPostScript::sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip,
     pipeline->bounds(bounds);
     const LONG width = bounds.right - bounds.left;
     const LONG height = bounds.bottom - bounds.top;
-    if (!pipeline->ready() || width <= 0 || height <= 0 || postScriptImagesIsEmpty(placed))
+    if (!pipeline->ready() || width <= 0 || height <= 0 || placed.hasNoArea())
         return;
 
     const BYTE bits = pipeline->bitsPerPixel();

@@ -36,6 +36,36 @@ TEST(Rect, EmptinessAndIntersection) {
     EXPECT_EQ((GRect{-9, -9, -1, -1}.intersection({1, 1, 5, 5})), GRect{});
 }
 
+// A turned-over rectangle, a mirrored image's destination, is not empty,
+// yet there is no area inside it to draw in.
+TEST(Rect, ARectangleHasNoAreaWhenEmptyOrTurnedOver) {
+    for (const GRect& turned : {GRect{9, 1, 1, 9}, GRect{1, 9, 9, 1}}) {
+        EXPECT_FALSE(turned.isEmpty());
+        EXPECT_TRUE(turned.hasNoArea());
+    }
+    for (const GRect& empty : {GRect{3, 1, 3, 9}, GRect{1, 4, 9, 4}})
+        EXPECT_TRUE(empty.hasNoArea());
+    EXPECT_FALSE((GRect{1, 1, 2, 2}.hasNoArea()));
+    EXPECT_FALSE((GRect{-5, -5, -1, -1}.hasNoArea()));
+}
+
+TEST(ClipAndTransform, AGroupsClipAndTransformAreFoundAtAnyDepth) {
+    GState group(setting::drawingState);
+    EXPECT_EQ(transformIn(&group), nullptr);
+    EXPECT_EQ(clipIn(&group), nullptr);
+    EXPECT_EQ(transformIn(nullptr), nullptr);
+    EXPECT_EQ(clipIn(nullptr), nullptr);
+
+    auto* clip = new GClipToSingleRectangle({1, 2, 30, 40}, 0, 1, setting::clip);
+    group.add(clip);
+    auto* nested = new GState(setting::pageState);
+    auto* transform = new GTransformAttribute(90, GPoint{5, 6}, GScaleFactors{});
+    nested->add(transform);
+    group.add(nested);
+    EXPECT_EQ(clipIn(&group), clip);
+    EXPECT_EQ(transformIn(&group), transform);
+}
+
 TEST(Clip, BoundsOfEveryClass) {
     const GRect untouched{7, 7, 7, 7};
     const struct {

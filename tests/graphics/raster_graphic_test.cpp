@@ -1,9 +1,11 @@
 // Images on the page: clipping to one rectangle in whole source pixels,
-// copies sharing the pixels, self-contained copies, and the stored form.
+// the part of an image the page and the clip leave visible, copies sharing
+// the pixels, self-contained copies, and the stored form.
 #include "graphics/raster_graphic.h"
 
 #include "graphics/clip.h"
 #include "graphics/graphic_bundle.h"
+#include "graphics/visible_image.h"
 #include "tests/fonts/stored_checks.h"
 #include "tests/graphics/recording_handlers.h"
 #include "tests/support/stored_bytes.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -67,6 +70,45 @@ TEST(RasterGraphic, ClipsToOneRectangleInWholeSourcePixels) {
         EXPECT_EQ(graphic.clipRectangles(&clip, source, destination), c.answer);
         EXPECT_EQ(source, c.sourceOut);
         EXPECT_EQ(destination, c.destinationOut);
+    }
+}
+
+// The page's reach, cut to the drawing's clip, then the image cut to that.
+TEST(VisibleImage, ThePageCutToTheClipCutsTheImage) {
+    const GRect whole{0, 0, 1000, 1000};
+    const struct {
+        const char* name;
+        GRect destination;
+        GRect page;
+        const GClip* clip;
+        GRect cut;
+        bool shows;
+        GRect source;
+        GRect destinationOut;
+    } cases[] = {
+        {"the page's reach cuts without a clip", {10, 10, 90, 90}, {0, 0, 50, 200}, nullptr, {0, 0, 50, 200}, true,
+         {0, 0, 4, 8}, {10, 10, 50, 90}},
+        {"a clip cuts the page further", {10, 10, 90, 90}, whole,
+         new GClipToSingleRectangle({30, 0, 2000, 2000}, 0, 1, setting::clip), {30, 0, 1000, 1000}, true,
+         {2, 0, 8, 8}, {30, 10, 90, 90}},
+        {"a clip that keeps its outside leaves the page whole", {10, 10, 90, 90}, whole,
+         new GClipToSingleRectangle({30, 0, 2000, 2000}, 1, 1, setting::clip), whole, true, {0, 0, 8, 8},
+         {10, 10, 90, 90}},
+        {"a clip beside the page shows nothing", {10, 10, 90, 90}, {0, 0, 50, 50},
+         new GClipToSingleRectangle({60, 60, 100, 100}, 0, 1, setting::clip), {}, false, {}, {}},
+        {"a page of no area shows nothing", {10, 10, 90, 90}, {}, nullptr, {}, false, {}, {}},
+        {"a turned-over destination shows nothing", {90, 10, 10, 90}, whole, nullptr, whole, false, {0, 0, 8, 8},
+         {90, 10, 10, 90}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<const GClip> owned(c.clip);
+        const GRasterGraphic graphic = graphicOf({0, 0, 8, 8}, c.destination);
+        GVisibleImage visible(graphic, c.clip, c.page);
+        EXPECT_EQ(visible.cut()->rectangle(), c.cut);
+        EXPECT_EQ(visible.shows(), c.shows);
+        EXPECT_EQ(visible.source(), c.source);
+        EXPECT_EQ(visible.destination(), c.destinationOut);
     }
 }
 

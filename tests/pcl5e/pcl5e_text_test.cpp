@@ -134,17 +134,6 @@ TEST_F(Pcl5eText, ATurnedBaselineSetsTheLabelDirectionAndTurningBackLeavesGl2) {
     EXPECT_FLOAT_EQ(fWriter->labelAngle(), 0);
 }
 
-TEST_F(Pcl5eText, TheSymbolSetsOfTheCharacterSetKinds) {
-    const std::pair<LONG, WORD> cases[] = {{1, 1},     {3, 621},   {4, 629},  {12, 620}, {16, 590},  {23, 596},
-                                           {53, 18540}, {55, 460}, {10, 0},   {0, 0},    {99, 0}};
-    for (auto [kind, value] : cases)
-        EXPECT_EQ(GPcl5e::symbolSetValue(kind), value) << kind;
-    for (LONG type : {1, 16, 17, 23})
-        EXPECT_EQ(GPcl5e::downloadCodeType(type), kAllocatorCodes) << type;
-    for (LONG type : {2, 3, 4, 24})
-        EXPECT_EQ(GPcl5e::downloadCodeType(type), type) << type;
-}
-
 // ---- treatment ----
 
 TEST_F(Pcl5eText, FontTreatmentAnswersByTechnologyAndPrinterFonts) {

@@ -159,26 +159,7 @@ TEST_F(LynxelTextTest, GlyphIndexTextNeverTakesAPrinterFont) {
     fontTable();
 }
 
-// ---- tables ----
-
-TEST(LynxelTables, SymbolSetsOfTheCodeTypes) {
-    const std::pair<LONG, WORD> table[] = {
-        {0, 0},       {1, 1},       {2, 2},       {3, 0x26D},   {4, 0x275},    {5, 0x125},    {6, 0xB4},
-        {7, 0x127},   {8, 0x128},   {9, 0x136},   {10, 0},      {11, 0},       {12, 0x26C},   {13, 0},
-        {14, 0x132},  {15, 0x274},  {16, 0x24E},  {17, 0x26B},  {18, 0x243},   {19, 0x283},   {20, 0x268},
-        {21, 0x268},  {22, 0x248},  {23, 0x254},  {24, 0},      {52, 0},       {53, 0x486C},  {54, 0x48AC},
-        {55, 0x1CC},  {56, 0},      {-1, 0},
-    };
-    for (auto [codeType, symbolSet] : table)
-        EXPECT_EQ(GLynxel::symbolSetOf(codeType), symbolSet) << codeType;
-}
-
-TEST(LynxelTables, DownloadsOfGlyphIndicesAndDoubleByteTextUseAllocatedCodes) {
-    for (LONG codeType = 0; codeType < 60; ++codeType) {
-        const bool allocated = codeType == 1 || (codeType >= 16 && codeType <= 23);
-        EXPECT_EQ(GLynxel::downloadCodeType(codeType), allocated ? 2 : codeType) << codeType;
-    }
-}
+// ---- code allocation ----
 
 TEST(LynxelCharCodeAllocator, HandsOutCodesFrom256AroundThePassedRange) {
     GLynxelCharCodeAllocator allocator;
