@@ -462,7 +462,7 @@ namespace {
 
 // Writes the offset of `point` from `pen`, which moves there; answers the
 // position behind.
-// Inlined into sendOffsets, with encodeOffsets: 0.22 M (0.9 %) of the PCL 5e vectors page.
+// Inlined into sendOffsets, with encodeOffsets and pclPutEncodedShort: 0.22 M (0.9 %) of the PCL 5e vectors page.
 __attribute__((always_inline)) inline BYTE* encodeOffset(BYTE* out, const GPoint& point, GArcPoint& pen, bool sevenBit) {
     const LONG dx = point.x - pen.x;
     const LONG dy = point.y - pen.y;
