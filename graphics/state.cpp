@@ -58,10 +58,9 @@ constexpr DWORD kPartBits = 64;
 
 // A part is flagged when it differs from the part in its slot of `held`, or
 // when that part is still to be sent. A part other than the one in its slot
-// may be new to `state`, and is looked through for it. Out of line, so that
-// the loop over the very parts held keeps its few values in registers.
-[[gnu::noinline]] void comparePart(PartChanges& changes, const MPersistent* object, const GCountedPtrVector& held,
-                                   DWORD position, const MPersistent* state) {
+// may be new to `state`, and is looked through for it.
+void comparePart(PartChanges& changes, const MPersistent* object, const GCountedPtrVector& held, DWORD position,
+                 const MPersistent* state) {
     if (object == state || (object && holdsBelow(*object, state)))
         changes.holdsState = true;
     const GAttribute* part = asAttribute(const_cast<MPersistent*>(object));

@@ -271,6 +271,58 @@ void GPcl5e::send(const char* text, std::initializer_list<LONG> values) {
     fEngine.expandToBuffer();
 }
 
+namespace {
+
+/// The characters of the longest number `sendNumbered` prints.
+constexpr size_t kLongestNumber = 11;
+
+/// The most characters `pieces` and `tail` take, numbers printed; 0 when a
+/// number is one single precision would round.
+size_t numberedLength(std::initializer_list<GPcl5e::NumberedText> pieces, std::string_view tail) {
+    constexpr LONG kExactInFloat = LONG{1} << 24;
+    size_t most = tail.size();
+    for (const GPcl5e::NumberedText& piece : pieces) {
+        if (piece.value < -kExactInFloat || piece.value > kExactInFloat)
+            return 0;
+        most += piece.text.size() + kLongestNumber;
+    }
+    return most;
+}
+
+/// Prints `pieces` and `tail` at `at`; answers the end. The texts are a
+/// character or three and most numbers below 100 (a pattern, a pen, a fill
+/// rule).
+char* printNumbered(char* at, std::initializer_list<GPcl5e::NumberedText> pieces, std::string_view tail) {
+    for (const GPcl5e::NumberedText& piece : pieces) {
+        for (const char c : piece.text)
+            *at++ = c;
+        if (piece.value >= 0 && piece.value < 100) {
+            if (piece.value >= 10)
+                *at++ = static_cast<char>('0' + piece.value / 10);
+            *at++ = static_cast<char>('0' + piece.value % 10);
+        } else {
+            at = std::to_chars(at, at + kLongestNumber, piece.value).ptr;
+        }
+    }
+    for (const char c : tail)
+        *at++ = c;
+    return at;
+}
+
+}  // namespace
+
+// A buffer with room and numbers single precision holds exactly, the
+// common case, go straight into the buffer.
+void GPcl5e::sendNumbered(std::initializer_list<NumberedText> pieces, std::string_view tail) {
+    const size_t most = numberedLength(pieces, tail);
+    if (most == 0 || !fBuffer || !pclBufferHasRoom(fBuffer, static_cast<LONG>(most))) {
+        sendNumberedSlowly(pieces, tail);
+        return;
+    }
+    char* start = reinterpret_cast<char*>(fBuffer->writePosition);
+    pclBufferCommit(fBuffer, static_cast<LONG>(printNumbered(start, pieces, tail) - start));
+}
+
 // Pieces that fit the scratch room go to the buffer in one write; longer
 // ones, and a number single precision would round, through the engine,
 // which prints the number rounded.

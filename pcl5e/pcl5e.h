@@ -24,9 +24,7 @@
 #include "pipeline/render_device.h"
 #include "raster/palette_table.h"
 
-#include <algorithm>
 #include <array>
-#include <charconv>
 #include <initializer_list>
 #include <span>
 #include <memory>
@@ -270,8 +268,8 @@ public:
     /// Enters GL/2 (with its defaults the first time in the job, or after a
     /// forgotten set-up), then sends the pending GL/2 settings in `mask`.
     /// Every figure enters GL/2, nearly always with the printer already
-    /// there and nothing pending, which is told here without a call.
-    __attribute__((always_inline)) void enterGl2Mode(DWORD mask) {
+    /// there and nothing pending.
+    void enterGl2Mode(DWORD mask) {
         if (fInGl2 && !(mask & fPendingGl2) && (!(mask & 1u) || holdsSourceTransparency(1)))
             return;
         changeToGl2Mode(mask);
@@ -287,21 +285,9 @@ public:
         LONG value;
     };
     /// Sends each piece's text and its number as "%fA%A0" prints it, then
-    /// `tail`: the form of most GL/2 commands, without the engine. A figure
-    /// sends one or two of them, so the common case, a buffer with room and
-    /// numbers single precision holds exactly, is kept in its callers, where
-    /// the texts are constants, and goes straight into the buffer.
-    __attribute__((always_inline)) void sendNumbered(std::initializer_list<NumberedText> pieces,
-                                                     std::string_view tail = {}) {
-        const size_t most = numberedLength(pieces, tail);
-        if (most == 0 || !fBuffer || !pclBufferHasRoom(fBuffer, static_cast<LONG>(most))) {
-            sendNumberedSlowly(pieces, tail);
-            return;
-        }
-        char* start = reinterpret_cast<char*>(fBuffer->writePosition);
-        pclBufferCommit(fBuffer, static_cast<LONG>(printNumbered(start, pieces, tail) - start));
-    }
-    __attribute__((always_inline)) void sendNumbered(std::string_view head, LONG value, std::string_view tail = {}) {
+    /// `tail`: the form of most GL/2 commands, without the engine.
+    void sendNumbered(std::initializer_list<NumberedText> pieces, std::string_view tail = {});
+    void sendNumbered(std::string_view head, LONG value, std::string_view tail = {}) {
         sendNumbered({{head, value}}, tail);
     }
     bool hasCapability(int bit) const { return (fCapabilities >> bit) & 1; }
@@ -318,18 +304,16 @@ public:
     /// "PM1" when polygon mode is open.
     void closeSubpolygon();
     /// Where a figure starts: the sub-polygon closed and a dashed line
-    /// type's pattern begun afresh. Mostly a solid line outside polygon
-    /// mode, with nothing to do, which is told here without a call.
-    __attribute__((always_inline)) void startFigure() {
+    /// type's pattern begun afresh; mostly a solid line outside polygon
+    /// mode, with nothing to do.
+    void startFigure() {
         if (fDashed || (fPolygonState & kPolygonOpen))
             startDashedOrInPolygon();
     }
     void startDashedOrInPolygon();
     void beginPolygon(bool request);
-    /// The fill of `kind` for `target` and its pattern transparency. Every
-    /// figure selects one, nearly always the fill the printer holds, so it
-    /// is kept in its callers.
-    __attribute__((always_inline)) void selectFill(LONG kind, LONG target) {
+    /// The fill of `kind` for `target` and its pattern transparency.
+    void selectFill(LONG kind, LONG target) {
         if (!holdsMonochromeFill(kind))
             applyFill(kind, target, false);
         setPatternTransparency(kind == 0 || kind == 2 ? 0 : fPatternTransparency);
@@ -471,41 +455,6 @@ private:
     void expandResidentTemplate(const GDeviceFontDescription& description, const std::string& text);
     LONG heightParameter(const GFont& font, SHORT height) const;
     bool recordSelection(const std::string& selection, LONG id, real height, WORD symbolSet, SHORT vertical);
-    /// The most characters `pieces` and `tail` take, numbers printed; 0 when
-    /// a number is one single precision would round.
-    __attribute__((always_inline)) static size_t numberedLength(std::initializer_list<NumberedText> pieces,
-                                                                std::string_view tail) {
-        constexpr LONG kExactInFloat = LONG{1} << 24;
-        size_t most = tail.size();
-        for (const NumberedText& piece : pieces) {
-            if (piece.value < -kExactInFloat || piece.value > kExactInFloat)
-                return 0;
-            most += piece.text.size() + kLongestNumber;
-        }
-        return most;
-    }
-    /// Prints `pieces` and `tail` at `at`; answers the end. The texts are a
-    /// character or three and most numbers below 100 (a pattern, a pen, a
-    /// fill rule), which are printed here without a call.
-    __attribute__((always_inline)) static char* printNumbered(char* at, std::initializer_list<NumberedText> pieces,
-                                                              std::string_view tail) {
-        for (const NumberedText& piece : pieces) {
-            for (const char c : piece.text)
-                *at++ = c;
-            if (piece.value >= 0 && piece.value < 100) {
-                if (piece.value >= 10)
-                    *at++ = static_cast<char>('0' + piece.value / 10);
-                *at++ = static_cast<char>('0' + piece.value % 10);
-            } else {
-                at = std::to_chars(at, at + kLongestNumber, piece.value).ptr;
-            }
-        }
-        for (const char c : tail)
-            *at++ = c;
-        return at;
-    }
-    /// The characters of the longest number `sendNumbered` prints.
-    static constexpr size_t kLongestNumber = 11;
     /// `sendNumbered` near the buffer's end, on a failed buffer or with a
     /// number single precision would round, which goes through the engine.
     void sendNumberedSlowly(std::initializer_list<NumberedText> pieces, std::string_view tail);
@@ -563,9 +512,8 @@ private:
     /// Whether the printer holds the fill of `kind` a figure asks for, which
     /// then counts as sent. A monochrome printer in GL/2 that holds the
     /// black or white fill a figure asks for, as it does for most strokes of
-    /// a page, is sent nothing. Asked before every figure, so it is kept in
-    /// its callers.
-    __attribute__((always_inline)) bool holdsMonochromeFill(LONG kind) {
+    /// a page, is sent nothing.
+    bool holdsMonochromeFill(LONG kind) {
         if (kind != 0 || colorMode() != 2 || !fInGl2 || fPatternIgnored)
             return false;
         const GRGBTriple color = fKeptBrush.value_or(fLastBrush.color);

@@ -48,7 +48,8 @@ inline size_t pclPutEncoded(LONG x, bool sevenBit, BYTE* out) {
 
 /// The G digits of `x` in the 8-bit form, for |x| below 2^17 (the
 /// difference of any two page coordinates): one to three bytes written at
-/// `out`; answers the position behind them.
+/// `out`; answers the position behind them. Unrolled beside pclPutEncoded:
+/// 0.63 M (2.6 %) of the PCL 5e vectors page.
 __attribute__((always_inline)) inline BYTE* pclPutEncodedShort(LONG x, BYTE* out) {
     const DWORD negative = static_cast<DWORD>(x) >> 31;
     const DWORD magnitude = negative ? 0u - static_cast<DWORD>(x) : static_cast<DWORD>(x);

@@ -75,7 +75,7 @@ inline GGreyFunction GLynxel::greyConversion() const {
 // ---- pens and brushes ----
 
 // A width that fits a byte goes as one: most lines of a page are thin.
-__attribute__((always_inline)) inline void GLynxel::sendPenWidth(uint16_t width) {
+void GLynxel::sendPenWidth(uint16_t width) {
     if (!fHeld.penWidth.takes(width))
         return;
     if (width <= 0xFF)
@@ -152,12 +152,10 @@ void GLynxel::sendColor(GColorPaint* paint, bool pen) {
             xlSetPenSourceRGBByte(fStream, source.value.data());
         else
             xlSetBrushSourceRGBByte(fStream, source.value.data());
+    } else if (pen) {
+        xlSetPenSourceGrayByte(fStream, source.value[0]);
     } else {
-        // Built here: grey pens and brushes come with most drawings of a
-        // grey page, and the library's operator functions are reached
-        // through its symbol table.
-        xlOperatorWith(fStream, XLAttribute::GrayLevel, source.value[0],
-                       pen ? XLOperator::SetPenSource : XLOperator::SetBrushSource);
+        xlSetBrushSourceGrayByte(fStream, source.value[0]);
     }
 }
 

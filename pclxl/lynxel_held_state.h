@@ -47,12 +47,7 @@ struct GLynxelHeldState {
         enum Kind : uint8_t { kNone = 0, kGrey = 1, kRGB = 2 };
         uint8_t kind = kNone;
         std::array<uint8_t, 3> value{};
-        // Byte by byte: the array's own comparison calls the library for
-        // three bytes, and every pen and brush of a page is compared.
-        bool operator==(const Source& other) const {
-            return kind == other.kind && value[0] == other.value[0] && value[1] == other.value[1] &&
-                   value[2] == other.value[2];
-        }
+        bool operator==(const Source&) const = default;
     };
     /// SetLineDash: solid, or dashes from an offset.
     struct LineDash {

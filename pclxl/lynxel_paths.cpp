@@ -10,6 +10,7 @@
 #include "graphics/path_graphic.h"
 #include "graphics/point_list_graphic.h"
 #include "pclxl/xl_attribute_writers.h"
+#include "pclxl/xl_graphics_state_operators.h"
 #include "pclxl/xl_paint_operators.h"
 #include "pclxl/xl_path_operators.h"
 #include "pclxl/xl_raw_writers.h"
@@ -56,50 +57,26 @@ bool fitsShort(LONG value) {
     return value >= -32768 && value <= 32767;
 }
 
-// The operators every line and fill of a page sends, built here: the
-// library's operator functions are reached through its symbol table, a
-// call that costs more than their bytes; each is small enough to go
-// inline at every use.
-__attribute__((always_inline)) inline void sendNewPath(XLStream* stream) {
-    xlOperator(stream, XLOperator::NewPath);
-}
-
-__attribute__((always_inline)) inline void sendPaintPath(XLStream* stream) {
-    xlOperator(stream, XLOperator::PaintPath);
-}
-
-__attribute__((always_inline)) inline void sendCloseSubPath(XLStream* stream) {
-    xlOperator(stream, XLOperator::CloseSubPath);
-}
-
-__attribute__((always_inline)) inline void sendCursor(XLStream* stream, const GPoint& point) {
-    xlOperatorWith(stream, XLAttribute::Point, pointOf(point), XLOperator::SetCursor);
-}
-
-__attribute__((always_inline)) inline void sendLineTo(XLStream* stream, const GPoint& point) {
-    xlOperatorWith(stream, XLAttribute::EndPoint, pointOf(point), XLOperator::LinePath);
-}
-
 }  // namespace
 
 // ---- painting ----
 
 // Solid and opaque-pattern fills are painted opaque even under a
 // transparent raster operation.
-__attribute__((always_inline)) inline void GLynxel::paintPath() {
+void GLynxel::paintPath() {
     const bool opaqueFill = fBrushKind == 0 || fBrushKind == 2 || (fBrushKind == 3 && (fPenKind == 0 || fPenKind == 2));
     if (opaqueFill && fTransparentRop == 1) {
         sendTxModes(0);
-        sendPaintPath(fStream);
+        xlPaintPath(fStream);
         sendTxModes(1);
         return;
     }
-    sendPaintPath(fStream);
+    xlPaintPath(fStream);
 }
 
 inline void GLynxel::beginShape() {
     if (fPathDepth == 0)
-        sendNewPath(fStream);
+        xlNewPath(fStream);
 }
 
 inline void GLynxel::endShape() {
@@ -209,7 +186,7 @@ WORD GLynxel::handlePathGraphic(GPathGraphic* path) {
     --fPathDepth;
     if (fPathDepth > 0) {
         if (path->isClosed())
-            sendCloseSubPath(fStream);
+            xlCloseSubPath(fStream);
     } else if (!isBuildingClipPath()) {
         paintPath();
     }
@@ -219,7 +196,7 @@ WORD GLynxel::handlePathGraphic(GPathGraphic* path) {
 WORD GLynxel::handlePolyLineGraphic(GPolyLineGraphic* graphic) {
     beginShape();
     fCurrentPoint = *graphic->startPoint();
-    sendCursor(fStream, fCurrentPoint);
+    xlSetCursorS16(fStream, pointOf(fCurrentPoint));
     ++fPathDepth;
     emitRelativeLines(graphic->pointAt(0), graphic->pointCount());
     --fPathDepth;
@@ -241,9 +218,9 @@ WORD GLynxel::handlePolygonGraphic(GPolygonGraphic* graphic) {
     if (count == 0)
         return takeStatus();
     fCurrentPoint = *graphic->pointAt(0);
-    sendCursor(fStream, fCurrentPoint);
+    xlSetCursorS16(fStream, pointOf(fCurrentPoint));
     emitRelativeLines(graphic->pointAt(0), count);
-    sendCloseSubPath(fStream);
+    xlCloseSubPath(fStream);
     endShape();
     return takeStatus();
 }
@@ -252,7 +229,7 @@ WORD GLynxel::handlePolyBezierGraphic(GPolyBezierGraphic* graphic) {
     beginShape();
     if (graphic->bezierCount() > 0) {
         fCurrentPoint = *graphic->startPoint();
-        sendCursor(fStream, fCurrentPoint);
+        xlSetCursorS16(fStream, pointOf(fCurrentPoint));
         ++fPathDepth;
         emitRelativeBeziers(graphic->pointAt(0), graphic->pointCount());
         --fPathDepth;
@@ -401,7 +378,7 @@ void GLynxel::sendRun(const GPoint* points, size_t firstUnit, size_t endUnit, bo
 template <size_t UnitSize>
 inline void GLynxel::sendAbsolute(const GPoint* points, size_t first) {
     if (UnitSize == 1)
-        sendLineTo(fStream, points[first]);
+        xlLinePathS16(fStream, pointOf(points[first]));
     else
         xlBezierPathS16(fStream, pointOf(points[first]), pointOf(points[first + 1]), pointOf(points[first + 2]));
 }

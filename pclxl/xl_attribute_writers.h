@@ -69,27 +69,15 @@ auto xlAttribute(XLAttribute id, const V& value) {
     return xlTaggedAttribute(id, xlTagged(value));
 }
 
-/// Copies bytes put together aside into room already made. The count is
-/// known when the caller is compiled, so the copy is a few moves rather
-/// than a call.
-template <size_t N>
-void xlStoreTogether(XLStream* s, const std::array<uint8_t, N>& together) {
-    std::memcpy(s->cursor, together.data(), N);
-    xlAdvance(s, N);
-}
-
 /// Attributes with no operator byte yet (the operator follows an array
-/// attribute, or its byte depends on the caller). Stored, they are put
-/// together aside and copied at once: a store through the stream's cursor
-/// would make the compiler read the stream anew after every byte.
+/// attribute, or its byte depends on the caller).
 template <class... Attributes>
 void xlAttributes(XLStream* s, const Attributes&... attributes) {
     constexpr size_t bytes = (size_t{0} + ... + Attributes::kBytes);
     if ((attributes.defined() && ...) && xlHasRoom(s, bytes)) {
-        std::array<uint8_t, bytes> together;
-        uint8_t* at = together.data();
+        uint8_t* at = s->cursor;
         ((at = attributes.storeAt(at)), ...);
-        return xlStoreTogether(s, together);
+        return xlAdvance(s, bytes);
     }
     (attributes.put(s), ...);
 }
@@ -105,17 +93,17 @@ void xlOperatorInPieces(XLStream* s, uint8_t byte, const Attributes&... attribut
 /// A whole operator: its scalar attributes in order, then its byte. Made
 /// in each operator function, where its codes are known: their checks are
 /// then decided when the library is compiled.
+// Inlined: 0.37 M (1.6 %) of the PCL XL vectors page.
 template <class... Attributes>
 __attribute__((always_inline)) inline void xlOperatorWithAll(XLStream* s, XLOperator op,
                                                               const Attributes&... attributes) {
     constexpr size_t bytes = (size_t{1} + ... + Attributes::kBytes);
     const auto byte = static_cast<uint8_t>(op);
     if ((attributes.defined() && ...) && xlOperatorDefined(byte) && xlHasRoom(s, bytes)) {
-        std::array<uint8_t, bytes> together;
-        uint8_t* at = together.data();
+        uint8_t* at = s->cursor;
         ((at = attributes.storeAt(at)), ...);
         *at = byte;
-        return xlStoreTogether(s, together);
+        return xlAdvance(s, bytes);
     }
     xlOperatorInPieces(s, byte, attributes...);
 }
@@ -132,6 +120,7 @@ inline void xlAttrBytes(XLStream* s, XLAttribute id, const uint8_t* values, size
 }
 
 /// An operator with one attribute.
+// Inlined, with xlOperatorWithAll: 0.37 M (1.6 %) of the PCL XL vectors page.
 template <class V>
 __attribute__((always_inline)) inline void xlOperatorWith(XLStream* s, XLAttribute id, const V& value,
                                                            XLOperator op) {

@@ -35,16 +35,8 @@ void visitAttributes(MPersistent& node, Visit& visit) {
             visitAttributes(*bundle, visit);
     }
     if (const GCountedPtrVector* slots = node.childSlots()) {
-        // Most children are parts with none of their own: visited here,
-        // without a call for each.
-        for (const GCountedPtr& slot : *slots) {
-            MPersistent& child = *slot.get();
-            GAttribute* attribute = asAttribute(&child);
-            if (attribute && !child.childSlots())
-                visit(*attribute);
-            else
-                visitAttributes(child, visit);
-        }
+        for (const GCountedPtr& slot : *slots)
+            visitAttributes(*slot.get(), visit);
     }
 }
 

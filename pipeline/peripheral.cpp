@@ -294,8 +294,7 @@ void GPeripheral::applyAttributes(DWORD attributeId) {
             transform->setModified(0);
         }
     }
-    // Walked in place of `apply`, whose function call per child cost more
-    // than the rest of a drawing whose state did not change.
+    // Only what changed since the writer last took it goes to the writer.
     for (const GCountedPtr& child : set->children()) {
         GAttribute* attribute = asAttribute(child.get());
         if (attribute && attribute->modified())

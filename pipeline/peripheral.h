@@ -159,7 +159,7 @@ private:
     void releaseOutputChannel();
     GAttributeComposite*& cacheSlot(DWORD attributeId);
     /// `attributesFor`, with the drawing state that every drawing call
-    /// merges into and applies taken from the cache without a call.
+    /// merges into and applies taken from the cache.
     GAttributeComposite* setFor(DWORD attributeId) {
         return attributeId == setting::drawingState && fGraphicBundle ? fGraphicBundle : attributesFor(attributeId);
     }

@@ -32,12 +32,7 @@ public:
     struct Paint {
         enum class Kind { kNone, kGrey, kColour } kind = Kind::kNone;
         std::array<BYTE, 3> colour{};
-        // Byte by byte: the array's own comparison calls the library for
-        // three bytes, and every pen and brush of a page is compared.
-        bool operator==(const Paint& other) const {
-            return kind == other.kind && colour[0] == other.colour[0] && colour[1] == other.colour[1] &&
-                   colour[2] == other.colour[2];
-        }
+        bool operator==(const Paint&) const = default;
     };
     /// The page's clip, or one rectangle; other clips are never known.
     struct Clip {

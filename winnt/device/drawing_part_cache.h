@@ -57,6 +57,7 @@ private:
     struct Kept {
         std::array<GPartKey, kKeptPerKind> keys{};
         std::array<GCountedRef, kKeptPerKind> parts;
+        // Indexed rather than scanned: 0.3 M (1.3 %) of the PCL XL vectors page.
         GRingIndex<kKeptPerKind, kIndexPlaces> index;
         size_t filled = 0;  // slots from the first that hold a part
         size_t last = 0;    // the slot the last call of the kind took

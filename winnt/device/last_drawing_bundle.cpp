@@ -4,6 +4,7 @@
 #include "framework/settings/setting_ids.h"
 #include "graphics/graphic_bundle.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -19,13 +20,6 @@ std::uint64_t pairAt(const GDrawingKey& key, size_t at) {
     std::uint64_t pair = 0;
     std::memcpy(&pair, key.data() + at, sizeof pair);
     return pair;
-}
-
-bool sameKey(const GDrawingKey& a, const GDrawingKey& b) {
-    std::uint64_t differ = 0;
-    for (size_t at = 0; at < a.size(); at += 2)
-        differ |= pairAt(a, at) ^ pairAt(b, at);
-    return differ == 0;
 }
 
 }  // namespace
@@ -45,11 +39,13 @@ std::uint64_t GLastDrawingBundle::fingerprintOf(const GDrawingKey& key) {
     return folded;
 }
 
+// The fingerprints tell most entries apart before their keys are compared.
 GLastDrawingBundle::Kept* GLastDrawingBundle::find(const GDrawingKey& key, std::uint64_t fingerprint) {
-    const size_t slot = fIndex.find(fingerprint, [&](size_t at) {
-        return fKept[at].fingerprint == fingerprint && sameKey(fKept[at].key, key);
-    });
-    return slot == kKept ? nullptr : &fKept[slot];
+    for (size_t at = 0; at < fFilled; ++at) {
+        if (fKept[at].fingerprint == fingerprint && fKept[at].key == key)
+            return &fKept[at];
+    }
+    return nullptr;
 }
 
 GCountedRef GLastDrawingBundle::keep(Kept& kept, const GDrawingPartList& parts) {
@@ -64,7 +60,7 @@ GCountedRef GLastDrawingBundle::remember(const GDrawingKey& key, std::uint64_t f
     remembered.key = key;
     remembered.fingerprint = fingerprint;
     remembered.bundle.reset();
-    fIndex.place(fingerprint, fNext, [&](size_t at) { return fKept[at].fingerprint; });
+    fFilled = std::max(fFilled, fNext + 1);
     fNext = (fNext + 1) % fKept.size();
     return GCountedRef(bundleOfParts(parts));
 }

@@ -19,7 +19,6 @@
 
 #include "framework/core/counted_ptr.h"
 #include "winnt/device/drawing_part_cache.h"
-#include "winnt/device/ring_index.h"
 
 #include <array>
 #include <cstdint>
@@ -38,8 +37,6 @@ class GLastDrawingBundle {
 public:
     /// Keys remembered; the one remembered longest goes first.
     static constexpr size_t kKept = 16;
-    /// Places in the index of the keys remembered.
-    static constexpr size_t kIndexPlaces = 64;
 
     /// The bundle kept for `key`; else a new one of the parts that
     /// `makeParts` (given a flag, cleared when a part is not what its inputs
@@ -65,7 +62,7 @@ public:
 private:
     struct Kept {
         GDrawingKey key{};
-        std::uint64_t fingerprint = 0;  // of `key`, its hash
+        std::uint64_t fingerprint = 0;  // of `key`
         GCountedRef bundle;             // null until the key comes again
     };
 
@@ -80,6 +77,6 @@ private:
     GCountedRef remember(const GDrawingKey& key, std::uint64_t fingerprint, const GDrawingPartList& parts);
 
     std::array<Kept, kKept> fKept;
-    GRingIndex<kKept, kIndexPlaces> fIndex;
-    size_t fNext = 0;  // the entry the next new key takes
+    size_t fFilled = 0;  // entries from the first that remember a key
+    size_t fNext = 0;    // the entry the next new key takes
 };

@@ -2,12 +2,11 @@
 // whose hashes share a place (the hash's top bits), the last two the ring
 // took are found, at their slots, while the ring still holds them; any other
 // key is not. Scripted cases on a ring of four slots, then random walks of
-// adds and finds on the sizes the device uses and the extremes, checked
+// adds and finds on the size the device uses and the extremes, checked
 // against a model that keeps the ring and, per place, the last two fills.
 #include "winnt/device/ring_index.h"
 
 #include "winnt/device/drawing_part_cache.h"
-#include "winnt/device/last_drawing_bundle.h"
 
 #include <gtest/gtest.h>
 
@@ -215,10 +214,9 @@ template <class Ring>
 class RingIndexWalk : public ::testing::Test {};
 
 using PartCacheRing = IndexedRing<GDrawingPartCache::kKeptPerKind, GDrawingPartCache::kIndexPlaces>;
-using BundleRing = IndexedRing<GLastDrawingBundle::kKept, GLastDrawingBundle::kIndexPlaces>;
 // The largest ring a place's byte counts, a ring of one pair of places, and
 // a small one that wraps often.
-using Rings = ::testing::Types<PartCacheRing, BundleRing, IndexedRing<255, 16>, IndexedRing<8, 2>, IndexedRing<8, 8>>;
+using Rings = ::testing::Types<PartCacheRing, IndexedRing<255, 16>, IndexedRing<8, 2>, IndexedRing<8, 8>>;
 TYPED_TEST_SUITE(RingIndexWalk, Rings);
 
 /// Keys for a walk: three times as many as the ring holds, their hashes in
