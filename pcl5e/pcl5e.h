@@ -482,7 +482,7 @@ private:
     /// cursor, which is left to the caller: false then.
     bool printedApart(TextRun& run, WORD code, WORD glyph, LONG x, LONG y, bool twoByte);
     bool printCutRaster(TextRun& run, WORD glyph, LONG x, LONG y);
-    void startPlacement(TextRun& run);
+    void startPlacement(TextRun& run, const GTextString& codes);
     void printInArea(TextRun& run, const GTextString& codes);
     void printPageGlyphs(TextRun& run, GPcl5eDownloadedFontRef& record, const GScaledFont& scaled,
                          const GTextString& codes, GTextStringGraphic* graphic);

@@ -9,6 +9,7 @@
 #include "pcl5e/pcl5e.h"
 
 #include <memory>
+#include <vector>
 
 class GDeviceFontDescription;
 class GTextEscapements;
@@ -30,6 +31,7 @@ struct GPcl5e::TextRun {
     // placement
     GRect area;
     GRect frame;  // the area before the clip narrowed it
+    std::vector<WORD> glyphs;  // the glyph of each code sent, as the font draws it
     GScaleFactors scale;
     GPoint offset;
     LONG originX = 0;
