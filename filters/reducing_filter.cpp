@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr LONG kExteriorRegion = 1;
-
 HeldArea areaOf(const GRect& rect) {
     HeldArea area{rect.left, rect.top, rect.right, rect.bottom};
     area.normalize();
@@ -98,7 +96,7 @@ bool GReducingFilter::isEligible(GCommand* command) {
     if (!clip->isKindOf(GClipToSingleRectangle::kClassNumber))
         return false;
     const auto* single = static_cast<const GClipToSingleRectangle*>(clip);
-    return single->region() != kExteriorRegion &&
+    return single->region() != GClip::kExteriorRegion &&
            rectanglesOverlap(areaOf(static_cast<GRectangleGraphic*>(command)->boundingBox()),
                              areaOf(single->rectangle()));
 }

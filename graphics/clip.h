@@ -28,6 +28,8 @@ class GClip : public GRenderingAttribute {
 public:
     static constexpr RWClassID kFamily = 756;
     static constexpr LONG kNotSet = 2;
+    /// The region value of a clip that keeps what lies outside its shape.
+    static constexpr LONG kExteriorRegion = 1;
 
     GClip() = default;
     /// The region comes first here and second in the stored form.
@@ -41,6 +43,9 @@ public:
     RWClassID familyId() const override { return kFamily; }
 
     virtual int bounds(GRect& rectangle) const = 0;
+    /// The bounds of what the clip keeps, when it keeps the inside of a
+    /// shape with bounds; false for a clip keeping the outside.
+    bool keptBounds(GRect& rectangle) const { return fRegion != kExteriorRegion && bounds(rectangle); }
 
     LONG region() const { return fRegion; }
     LONG fillRule() const { return fFillRule; }

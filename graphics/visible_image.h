@@ -28,11 +28,9 @@ public:
     const GRect& destination() const { return fDestination; }
 
 private:
-    static constexpr LONG kExteriorRegion = 1;
-
     static GRect clippedPage(const GClip* clip, const GRect& page) {
         GRect bounds;
-        if (clip && clip->region() != kExteriorRegion && clip->bounds(bounds))
+        if (clip && clip->keptBounds(bounds))
             return page.intersection(bounds);
         return page;
     }

@@ -177,7 +177,7 @@ WORD GPcl5e::drawRasterGraphic(GRasterGraphic* graphic, GClip* clip) {
     const bool preScaled = graphic->isPreScaled() != 0;
     GRect visible = visiblePage(scale, offset, preScaled);
     GRect bounds;
-    if (clip && clip->region() != 1 && clip->bounds(bounds)) {
+    if (clip && clip->keptBounds(bounds)) {
         visible = visible.intersection(bounds);
         if (visible.isEmpty())
             return takePendingError();

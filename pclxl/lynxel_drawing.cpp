@@ -45,7 +45,7 @@ XLBox<int16_t> boxOf(const GRect& box) {
 }
 
 uint8_t regionOf(const GClip& clip) {
-    return clip.region() == 1 ? 1 : 0;
+    return clip.region() == GClip::kExteriorRegion ? 1 : 0;
 }
 
 uint16_t nonNegative(LONG value) {

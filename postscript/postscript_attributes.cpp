@@ -45,7 +45,7 @@ const real kSmallestScale(0.0001f);
 const real kLargestScale(64.0f);
 
 LONG postScriptAttributesRegionOf(const GClip& clip) {
-    return clip.region() == 1 ? 1 : 0;
+    return clip.region() == GClip::kExteriorRegion ? 1 : 0;
 }
 
 // A scale the printer cannot invert (zero, or no number) stays as it was.
