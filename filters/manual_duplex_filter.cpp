@@ -240,9 +240,14 @@ void GManualDuplexFilter::preparePage(GAttributeComposite* page) {
 WORD GManualDuplexFilter::handlePageStart(GPageStart* start) {
     if (!fSpool.isSpooling())
         return 0;
+    // A page the driver copies comes back as the same command for each
+    // copy, and a pass turns each copy on its own: this page's turn goes
+    // into a page start of its own.
+    const GCountedRef own(start->deepCopy());
+    auto* page = static_cast<GPageStart*>(own.get());
     fSpool.enterLock();
-    preparePage(start->peekAttributes());
-    const WORD status = fSpool.openPage(start, fPageCount);
+    preparePage(page->peekAttributes());
+    const WORD status = fSpool.openPage(page, fPageCount);
     fSpool.leaveLock();
     return status;
 }

@@ -134,11 +134,16 @@ bool GPageSpool::saveFontState() {
     return table->saveToFile(fFontPath) != 0;
 }
 
-void GPageSpool::appendBlankPage(GState* state) {
+// The page's end carries its state too, as a page's own end does: a later
+// stage that puts the start's state elsewhere (the pages per sheet) finds
+// the page's settings, its copies among them, where the page ends.
+GCountedRef GPageSpool::blankPage(GState* state) {
     auto* blank = new GCommandComposite(0);
+    auto* end = new GPageEnd(0);
+    end->setAttributes(state->deepCopy());
     blank->add(new GPageStart(state, 0));
-    blank->add(new GPageEnd(0));
-    fPages.emplace_back(blank);
+    blank->add(end);
+    return GCountedRef(blank);
 }
 
 bool GPageSpool::editPageStart(GCommand* entry, const std::function<void(GAttributeComposite&)>& edit) {

@@ -82,7 +82,9 @@ public:
     std::vector<GCountedRef>& pages() { return fPages; }
     void append(const GCountedRef& page) { fPages.push_back(page); }
     /// Appends a page with nothing on it, started with `state` (taken).
-    void appendBlankPage(GState* state);
+    void appendBlankPage(GState* state) { fPages.push_back(blankPage(state)); }
+    /// A page with nothing on it, started with `state` (taken).
+    static GCountedRef blankPage(GState* state);
 
     /// Runs `edit` on the page start of a list entry and writes it back: a
     /// page file's start is read and replaced (the file closed again); in a
@@ -108,9 +110,10 @@ public:
     void replayAhead(GCommand* ending);
     bool hasReplay() const { return fReplay != nullptr; }
     /// Adds one command (a page of the list, an ending) to the replay.
-    void replayEntry(const GCountedRef& entry) {
+    void replayEntry(const GCountedRef& entry) { replayCommand(entry.get()); }
+    void replayCommand(MPersistent* command) {
         if (fReplay)
-            fReplay->add(entry.get());
+            fReplay->add(command);
     }
     /// Whether `command` is the document start this spool began with.
     bool beganWith(const GCommand* command) const {
