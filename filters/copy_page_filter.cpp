@@ -147,15 +147,14 @@ void GCopyPageFilter::replayCopies(bool bySheet) {
     const size_t count = std::min(pages.size(), fCopies.size());
     const size_t step = bySheet ? 2 : 1;
     for (size_t first = fReplayed; first < count; first += step) {
-        GCountedRef back;
-        if (bySheet)
-            back = first + 1 < count ? pages[first + 1]
-                   : fFirstPageState ? GPageSpool::blankPage(static_cast<GState*>(fFirstPageState->deepCopy()))
-                                     : GCountedRef();
         for (WORD copy = 0; copy < fCopies[first]; ++copy) {
             fSpool.replayEntry(pages[first]);
-            if (back)
-                fSpool.replayEntry(back);
+            // Each blank back is a page of its own: the later stages may
+            // rewrite what they are handed.
+            if (bySheet && first + 1 < count)
+                fSpool.replayEntry(pages[first + 1]);
+            else if (bySheet && fFirstPageState)
+                fSpool.replayEntry(GPageSpool::blankPage(static_cast<GState*>(fFirstPageState->deepCopy())));
         }
     }
     fReplayed = count;

@@ -8,7 +8,9 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
+#include "pipeline/command_composite_on_disk.h"
 #include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
 #include "pipeline/render_device.h"
 #include "pipeline/state_commands.h"
 
@@ -235,6 +237,62 @@ void GManualDuplexFilter::preparePage(GAttributeComposite* page) {
     }
     if (fFirstHalfCount == 0 || fFirstHalfCount != p)
         setTray(*page, fCurrentTray);
+}
+
+namespace {
+
+// Whether `command` opens or ends a document, or is a composite in memory
+// that holds such a command (a replay, or a command a replay took the place
+// of); the files of pages are not opened to look.
+bool holdsDocumentCommand(GCommand* command) {
+    const RWClassID kind = command->isA();
+    if (kind == GDocumentStart::kClassNumber || kind == GDocumentEnd::kClassNumber ||
+        kind == GManualDuplexFirstHalf::kClassNumber || kind == GJobAbort::kClassNumber)
+        return true;
+    if (kind != GCommandComposite::kClassNumber)
+        return false;
+    auto children = command->createIterator();
+    while (children->advance()) {
+        if (holdsDocumentCommand(static_cast<GCommand*>(children->current())))
+            return true;
+    }
+    return false;
+}
+
+// A page, or a part of one, that an earlier spooling filter kept: a page
+// file, or a composite of the commands of pages alone.
+bool isSpooledPage(GCommand* command) {
+    const RWClassID kind = command->isA();
+    return kind == GCommandCompositeOnDisk::kClassNumber ||
+           (kind == GCommandComposite::kClassNumber && !holdsDocumentCommand(command));
+}
+
+}  // namespace
+
+GCommand* GManualDuplexFilter::process(GCommand* command) {
+    if (!command || !isActive() || !fSpool.isSpooling() || !isSpooledPage(command))
+        return GPeripheral::process(command);
+    return spoolAgain(command);
+}
+
+// The driver's copies of a page are one page handed on once for each copy:
+// what this filter answers for its commands (they are swallowed) must not
+// take their place in it, or the next copy would find nothing to spool.
+GCommand* GManualDuplexFilter::spoolAgain(GCommand* page) {
+    auto children = page->createIterator();
+    while (isActive() && children->advance()) {
+        auto* child = static_cast<GCommand*>(children->current());
+        GCommand* answer = processOrKeep(child);
+        if (answer->isA() == GErrorCommand::kClassNumber)
+            return answer != child ? answer
+                                   : new GErrorCommand(static_cast<GErrorCommand*>(child)->errorCode(), child, 0);
+        const GCountedRef dropped(answer);
+    }
+    if (page->isA() == GCommandCompositeOnDisk::kClassNumber) {
+        if (const WORD status = static_cast<GCommandCompositeOnDisk*>(page)->failureStatus())
+            return new GErrorCommand(status, page, 0);
+    }
+    return new GNoCommand(0);
 }
 
 WORD GManualDuplexFilter::handlePageStart(GPageStart* start) {
