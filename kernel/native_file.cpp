@@ -391,6 +391,20 @@ bool KMFileMayDeleteIn(HANDLE directory, const char* path, bool isDirectory) {
     return granted;
 }
 
+int KMFileIndexIn(HANDLE directory, const char* path, bool isDirectory, std::uint64_t& index) {
+    int answer = -1;
+    const ULONG kind = isDirectory ? FILE_DIRECTORY_FILE | kSynchronous : kSynchronousNonDirectory;
+    withName(path, [&](UNICODE_STRING& name) {
+        HANDLE handle = nullptr;
+        if (NT_SUCCESS(createNative(handle, directory, &name, FILE_READ_ATTRIBUTES | kSynchronize, kAttributeNormal,
+                                    kShareAll, 1, kind | kOpenAsItself)))
+            answer = KMFileIndex(handle, index);
+        if (handle)
+            gBinding.close(handle);
+    });
+    return answer;
+}
+
 LONG KMFileLinks(HANDLE handle) {
     FILE_STANDARD_INFORMATION standard{};
     if (!bound() || !handle || !query(handle, FileStandardInformation, &standard, sizeof standard))

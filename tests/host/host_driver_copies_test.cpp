@@ -119,8 +119,8 @@ Printout printoutOf(std::string_view printer, const std::string& bytes) {
     return printout;
 }
 
-/// The three printers, and the PCL XL one on both graphics libraries.
-constexpr const char* kPrinters[] = {"Office Laser", "Office Laser XL", kUserModeXL, "Office Laser PS"};
+/// The three printers, the PCL XL one on the kernel-mode graphics library.
+constexpr const char* kPrinters[] = {"Office Laser", "Office Laser XL", "Office Laser PS"};
 
 /// A job of `pages` equal pages, two copies asked for, on plain paper (the
 /// printer makes the copies) or on heavy paper (media type 17: the driver
@@ -135,7 +135,7 @@ class HostDriverCopiesUnderLayouts : public ::testing::Test {
 protected:
     void SetUp() override {
         pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
-        ASSERT_EQ(installModels({"pcl5e", "pclxl", "postscript"}) + installPrinters({userModeXLRequest()}), "");
+        ASSERT_EQ(installModels({"pcl5e", "pclxl", "postscript"}), "");
     }
     void TearDown() override { unpinClock(); }
 

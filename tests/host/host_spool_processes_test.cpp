@@ -642,6 +642,17 @@ Marks markedPagesReversed(int pages) {
     return marks;
 }
 
+/// The pages of a job file as the printer named reads them: "Office Laser"
+/// in PCL 5e, the PCL XL printers in one pass; `fault` tells what could
+/// not be read.
+Marks printedPages(const std::string& printer, const std::string& bytes, std::string& fault) {
+    if (printer == "Office Laser")
+        return pcl5ePages(passesLanguagePart(bytes, "PCL"), fault);
+    XLPasses read = pclXlPasses(passesLanguagePart(bytes, "PCLXL"));
+    fault = read.fault;
+    return read.passes.front();
+}
+
 // Every live page file once held a descriptor for its lock: a reversed job
 // of more pages than the process may open files failed at the page past
 // the limit, reported as a full disk (under a limit of 64, at page 59).
@@ -735,10 +746,7 @@ TEST_F(HostSpoolProcesses, AReversedJobWithDriverCopiesPrintsWholeOrFailsAsShort
         if (run.exitCode != 0)
             return std::nullopt;
         std::string fault;
-        const std::string bytes = printedBy(run);
-        const Marks marks = std::string(printer) == "Office Laser"
-                                ? pcl5ePages(passesLanguagePart(bytes, "PCL"), fault)
-                                : pclXlPasses(passesLanguagePart(bytes, "PCLXL")).passes.front();
+        const Marks marks = printedPages(printer, printedBy(run), fault);
         EXPECT_EQ(fault, "");
         return marks;
     };
@@ -908,6 +916,14 @@ bool setTempDirectoryLocation(const char16_t* printer, const std::filesystem::pa
     return set == ERROR_SUCCESS;
 }
 
+/// Makes `shared` a directory every user may write (mode 0777, no sticky
+/// bit) and the temporary directory of both printers.
+bool makeSharedTempDirectory(const std::filesystem::path& shared) {
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    return setTempDirectoryLocation(u"Office Laser", shared) && setTempDirectoryLocation(u"Office Laser XL", shared);
+}
+
 // The printer's temporary directory may be any directory, one where every
 // user may make and replace names (mode 0777, no sticky bit). Another user
 // there who replaced each new page and font name of a reversed job with a
@@ -925,10 +941,7 @@ TEST_F(HostSpoolProcesses, LinksPutAtTheNamesOfASpooledJobsFilesReceiveNothingOf
     ASSERT_EQ(host("install").exitCode, 0) << errors();
     ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
     const std::filesystem::path shared = fRoot.path() / "shared";
-    std::filesystem::create_directory(shared);
-    std::filesystem::permissions(shared, std::filesystem::perms::all);
-    ASSERT_TRUE(setTempDirectoryLocation(u"Office Laser", shared));
-    ASSERT_TRUE(setTempDirectoryLocation(u"Office Laser XL", shared));
+    ASSERT_TRUE(makeSharedTempDirectory(shared));
     constexpr int kPages = 20;
     const std::filesystem::path job = fRoot.path() / "salaries.job";
     std::ofstream(job, std::ios::binary) << markedReversedJob(kPages, "SECRET SALARY 12345");
@@ -978,12 +991,8 @@ TEST_F(HostSpoolProcesses, LinksPutAtTheNamesOfASpooledJobsFilesReceiveNothingOf
             }
             EXPECT_EQ(run.exitCode, 0) << errors();
             if (run.exitCode == 0) {
-                const std::string printed = printedBy(run);
                 std::string fault;
-                const Marks marks = std::string(printer) == "Office Laser"
-                                        ? pcl5ePages(passesLanguagePart(printed, "PCL"), fault)
-                                        : pclXlPasses(passesLanguagePart(printed, "PCLXL")).passes.front();
-                EXPECT_EQ(marks, markedPagesReversed(kPages)) << fault;
+                EXPECT_EQ(printedPages(printer, printedBy(run), fault), markedPagesReversed(kPages)) << fault;
             }
             for (const auto& entry : std::filesystem::directory_iterator(shared))
                 std::filesystem::remove_all(entry.path());
@@ -1005,10 +1014,7 @@ TEST_F(HostSpoolProcesses, AJobStartNeverTakesTheFolderOfAJobThatRunsWhoseLockNa
     ASSERT_EQ(host("install").exitCode, 0) << errors();
     ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
     const std::filesystem::path shared = fRoot.path() / "shared";
-    std::filesystem::create_directory(shared);
-    std::filesystem::permissions(shared, std::filesystem::perms::all);
-    ASSERT_TRUE(setTempDirectoryLocation(u"Office Laser", shared));
-    ASSERT_TRUE(setTempDirectoryLocation(u"Office Laser XL", shared));
+    ASSERT_TRUE(makeSharedTempDirectory(shared));
     constexpr int kPages = 40;
     const std::filesystem::path running = fRoot.path() / "running.job";
     const std::filesystem::path next = fRoot.path() / "next.job";
@@ -1036,12 +1042,10 @@ TEST_F(HostSpoolProcesses, AJobStartNeverTakesTheFolderOfAJobThatRunsWhoseLockNa
             const int exitCode = exitCodeOf(job);
             EXPECT_EQ(exitCode, 0) << "the running job failed";
             if (exitCode == 0) {
-                const std::string printed = printedBy({0, spooledFileText(said)});
                 std::string fault;
-                const Marks marks = std::string(printer) == "Office Laser"
-                                        ? pcl5ePages(passesLanguagePart(printed, "PCL"), fault)
-                                        : pclXlPasses(passesLanguagePart(printed, "PCLXL")).passes.front();
-                EXPECT_EQ(marks, repeated(markedPagesReversed(kPages), copies)) << fault;
+                EXPECT_EQ(printedPages(printer, printedBy({0, spooledFileText(said)}), fault),
+                          repeated(markedPagesReversed(kPages), copies))
+                    << fault;
             }
             EXPECT_TRUE(std::filesystem::is_empty(shared)) << "the running job's files stay";
             for (const auto& entry : std::filesystem::directory_iterator(shared))
