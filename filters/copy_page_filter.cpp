@@ -1,11 +1,11 @@
 #include "filters/copy_page_filter.h"
 
 #include "filters/filter_settings.h"
-#include "graphics/state.h"
 #include "framework/settings/association.h"
 #include "framework/settings/configuration.h"
 #include "framework/settings/selection_string.h"
 #include "framework/settings/setting_ids.h"
+#include "graphics/state.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/render_device.h"
@@ -167,7 +167,7 @@ WORD GCopyPageFilter::handleManualDuplexFirstHalf(GManualDuplexFirstHalf* half) 
     if (!fSpool.hasReplay())
         return 0;
     replayCopies(true);
-    fSpool.replayCommand(half);
+    fSpool.replayEntry(GCountedRef(half));
     fFirstHalfReplayed = 1;
     return 0;
 }

@@ -5,7 +5,9 @@
 // for the job's media (table 906, keyed by setting 907) reads "LOW".
 //
 // A replay composite from an earlier spooling filter is collected page by
-// page, so its order is kept and each of its pages repeated.
+// page, so its order is kept and each of its pages repeated; a page that
+// cannot be read back fails the job. A document printed on both sides by
+// hand is copied sheet by sheet, front and back together.
 #pragma once
 
 #include "filters/page_spool.h"

@@ -259,14 +259,6 @@ void GPageSpool::endSpooling() {
     fSpooling = false;
 }
 
-void GPageSpool::replayAhead(GCommand* ending) {
-    if (!fReplay)
-        return;
-    for (const GCountedRef& page : fPages)
-        fReplay->add(page.get());
-    fReplay->add(ending);
-}
-
 void GPageSpool::discard() {
     fPages.clear();
     fReplay.reset();

@@ -105,15 +105,11 @@ public:
     /// Forgets the device and the page list and stops spooling; the replay
     /// keeps what it holds.
     void endSpooling();
-    /// Adds every page and then `ending` to the replay, keeping the page
-    /// list and the spooling: a first half that goes ahead of the rest.
-    void replayAhead(GCommand* ending);
     bool hasReplay() const { return fReplay != nullptr; }
     /// Adds one command (a page of the list, an ending) to the replay.
-    void replayEntry(const GCountedRef& entry) { replayCommand(entry.get()); }
-    void replayCommand(MPersistent* command) {
+    void replayEntry(const GCountedRef& entry) {
         if (fReplay)
-            fReplay->add(command);
+            fReplay->add(entry.get());
     }
     /// Whether `command` is the document start this spool began with.
     bool beganWith(const GCommand* command) const {
