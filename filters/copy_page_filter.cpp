@@ -219,9 +219,14 @@ GCommand* GCopyPageFilter::collect(GCommand* replay) {
         switch (child->isA()) {
         case GDocumentStart::kClassNumber: {
             // A chain shows every stage the document start before the
-            // earlier filter's replay brings it again: decided once.
+            // earlier filter's replay brings it again: decided once. A spool
+            // that could not begin fails the job: the pages would pass
+            // without their copies.
             if (!fSpool.beganWith(child)) {
-                const GCountedRef dropped(transform(child));
+                GCommand* answer = transform(child);
+                if (answer->isA() == GErrorCommand::kClassNumber)
+                    return answer;
+                const GCountedRef dropped(answer);
             }
             break;
         }

@@ -6,6 +6,7 @@
 #include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "graphics/graphic_bundle.h"
+#include "graphics/state.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/null_command.h"
@@ -134,13 +135,17 @@ bool GPageSpool::saveFontState() {
     return table->saveToFile(fFontPath) != 0;
 }
 
-// The page's end carries its state too, as a page's own end does: a later
-// stage that puts the start's state elsewhere (the pages per sheet) finds
-// the page's settings, its copies among them, where the page ends.
+// The page's end carries its copies, as a page's own end does: a later
+// stage that puts the start's state elsewhere (the pages per sheet) leaves
+// the page's copies where the driver's copies find them.
 GCountedRef GPageSpool::blankPage(GState* state) {
     auto* blank = new GCommandComposite(0);
     auto* end = new GPageEnd(0);
-    end->setAttributes(state->deepCopy());
+    if (const MPersistent* copies = state->findById(setting::driverCopies)) {
+        auto* endState = new GState(setting::pageState);
+        endState->add(copies->deepCopy());
+        end->setAttributes(endState);
+    }
     blank->add(new GPageStart(state, 0));
     blank->add(end);
     return GCountedRef(blank);

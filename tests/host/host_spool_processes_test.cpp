@@ -723,9 +723,11 @@ Marks repeated(const Marks& pages, int copies) {
 // not open was taken for a piece of a page and dropped: a 100-page reversed
 // job with three driver copies under a limit of 64 descriptors printed 165
 // of its 300 pages and reported success. It now opens a page for its
-// read-back alone and prints every copy of every page; and from a limit too
-// tight for the driver to start up to one that lets it print, each job
-// prints whole or fails as short of descriptors, never with a page missing.
+// read-back alone and prints every copy of every page. From a limit too
+// tight for the driver to start up to ones that let it print, each job
+// prints every copy of every page or fails, never as a full disk: a copy
+// filter that could not begin its spool once let the pages pass with no
+// copies and reported success.
 TEST_F(HostSpoolProcesses, AReversedJobWithDriverCopiesPrintsWholeOrFailsAsShortOfDescriptors) {
     if (kAddressSanitizedBuild)
         GTEST_SKIP() << "the sanitizers' checks open files of their own, which limits this tight refuse";
@@ -757,18 +759,21 @@ TEST_F(HostSpoolProcesses, AReversedJobWithDriverCopiesPrintsWholeOrFailsAsShort
         EXPECT_EQ(printed(printer, 64), repeated(markedPagesReversed(kPages), kCopies)) << spooledFileText(said);
         constexpr int kFewPages = 3;
         withCopies(kFewPages);
-        bool whole = false;
-        for (int descriptors = 4; descriptors <= 14 && !whole; ++descriptors) {
+        int printedWhole = 0;
+        bool shortOfDescriptors = false;
+        for (int descriptors = 4; descriptors <= 14 && printedWhole < 2; ++descriptors) {
             const std::optional<Marks> marks = printed(printer, descriptors);
             const std::string failure = spooledFileText(said);
             if (marks) {
                 EXPECT_EQ(*marks, repeated(markedPagesReversed(kFewPages), kCopies)) << descriptors << " descriptors";
-                whole = true;
+                ++printedWhole;
             } else {
-                EXPECT_NE(failure.find("(error 4: "), std::string::npos) << descriptors << " descriptors: " << failure;
+                shortOfDescriptors = shortOfDescriptors || failure.find("(error 4: ") != std::string::npos;
+                EXPECT_EQ(failure.find("(error 112: "), std::string::npos) << descriptors << " descriptors: " << failure;
             }
         }
-        EXPECT_TRUE(whole);
+        EXPECT_GT(printedWhole, 0);
+        EXPECT_TRUE(shortOfDescriptors) << "no limit met the spool's opens";
     }
     EXPECT_TRUE(std::filesystem::is_empty(hostPath(u"\\SystemRoot\\System32\\Spool\\Printers")));
 }
