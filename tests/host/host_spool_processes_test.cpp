@@ -739,7 +739,7 @@ TEST_F(HostSpoolProcesses, AReversedJobWithDriverCopiesPrintsWholeOrFailsAsShort
     constexpr int kCopies = 3;
     const auto withCopies = [&](int pages) {
         std::string script = markedReversedJob(pages);
-        script.insert(script.find("reverse\n"), "copies 3\nmedia 17\n");
+        script.insert(script.find("reverse\n"), "copies " + std::to_string(kCopies) + "\nmedia 17\n");
         std::ofstream(job, std::ios::binary) << script;
     };
     // The pages as the printer reads them, or nothing when the job failed.
