@@ -55,7 +55,12 @@ public:
     PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
 
-    void close() { fStore.close(); }
+    /// Closes the store; what the page's storing kept goes with it (the
+    /// replay needs the file alone).
+    void close() {
+        fStore.close();
+        fStateWriter = GSpooledStateWriter();
+    }
     /// Keeps `lock`, the lock of the job the file belongs to, for as long
     /// as this command or a copy of it lives; it goes after the file is
     /// deleted.

@@ -22,7 +22,10 @@
 //
 // The pages held so share one process-wide allowance (`kAllowance` bytes of
 // their files); a page that would overrun it is not kept, and its walks
-// read the file and write their changes back as before.
+// read the file and write their changes back as before. A page read takes
+// some four times its file's bytes, and a booklet or reversed job reads
+// every page before it lets go of any: the allowance is what keeps such a
+// job's memory near that of the same job printed straight.
 //
 // Shared by every handle on the page (a copy of a handle sees what walks of
 // the original changed, as it would in the file); one job's thread walks it.
@@ -42,7 +45,7 @@
 
 class GDecodedPage {
 public:
-    static constexpr std::uint64_t kAllowance = std::uint64_t{32} << 20;
+    static constexpr std::uint64_t kAllowance = std::uint64_t{1} << 20;
 
     using Match = std::function<bool(const MPersistent&)>;
 
