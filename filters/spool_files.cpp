@@ -31,6 +31,10 @@ constexpr DWORD kNameTries = 256;
 // of what gone jobs left waits for the next start, so that no start spends
 // more than this on others' leftovers.
 constexpr size_t kReclaimedPerStart = 1024;
+// The names of the spool's forms a job start lists and looks at: anyone
+// may make such names by the hundred thousand, and a start would pay a look
+// at each.
+constexpr size_t kLookedAtPerStart = 1024;
 
 std::u16string hex(std::uint64_t value) {
     char digits[17];
@@ -173,11 +177,12 @@ std::string GSpoolFiles::pagePathOf(const std::u16string& name) const {
 void GSpoolFiles::reclaimLeftovers() const {
     RWFileSystem& files = RWCurrentFileSystem();
     std::map<std::string, std::string> jobs;  // each job's folder (or none) under its lock name
-    for (const std::string& name : files.names(fileSystemPath(fDirectory).c_str())) {
+    const auto spoolForm = [](const std::string& name) { return !lockOf(name).empty(); };
+    for (const std::string& name : files.names(fileSystemPath(fDirectory).c_str(), spoolForm, kLookedAtPerStart)) {
         const std::string lock = lockOf(name);
         const bool folder = name != lock;
         const std::string path = pathOf(toWideString(name));
-        if (lock.empty() || !(folder ? files.isOwnDirectory(path.c_str()) : files.isOwnFile(path.c_str())))
+        if (!(folder ? files.isOwnDirectory(path.c_str()) : files.isOwnFile(path.c_str())))
             continue;
         std::string& found = jobs[lock];
         if (folder)

@@ -66,9 +66,10 @@ public:
 
     /// Removes the user's own folders (and their files) and lock files of
     /// the stems of every kind of spool the directory lists whose lock and
-    /// folder no one holds; a name that is not the user's own is looked at once and
-    /// left. At most a bounded number of names is acted on: the rest waits
-    /// for the next start.
+    /// folder no one holds; a name that is not the user's own is looked at
+    /// once and left. The listing stops at a bounded number of names of the
+    /// spool's forms, and at most a bounded number of names is acted on:
+    /// the rest waits for a later start.
     void reclaimLeftovers() const;
     /// The same in the first of `directories` that can take files: what a
     /// job start does, whether or not the job spools.

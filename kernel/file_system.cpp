@@ -60,15 +60,18 @@ using KernelHeldDirectories = RWHeldDirectories<HANDLE>;
 // Its handle deletes it as it closes, when it is empty.
 class KernelHeldDirectory final : public RWHeldDirectory {
 public:
+    // Held already by `held`.
     KernelHeldDirectory(KernelHeldDirectories& held, std::string path, HANDLE handle)
-        : fHeld(held), fPath(std::move(path)) {
-        fHeld.hold(fPath, handle);
+        : fHeld(held), fPath(std::move(path)), fHandle(handle) {}
+    ~KernelHeldDirectory() override {
+        fHeld.release(fPath, fHandle);
+        KMFileClose(fHandle);
     }
-    ~KernelHeldDirectory() override { KMFileClose(fHeld.release(fPath)); }
 
 private:
     KernelHeldDirectories& fHeld;  // borrowed: the file system's, which outlives its jobs
     std::string fPath;
+    HANDLE fHandle;
 };
 
 // A `File` over what `opened` names; null, `opened` closed, when no memory
@@ -109,7 +112,8 @@ public:
     }
 
     bool exists(const char* path) override {
-        return fHeld.at(path, [](HANDLE directory, const char* name) { return KMFileExistsIn(directory, name); });
+        return fHeld.at(path, false,
+                        [](HANDLE directory, const char* name) { return KMFileExistsIn(directory, name); });
     }
 
     bool remove(const char* path) override {
@@ -148,14 +152,21 @@ public:
 
     std::unique_ptr<RWHeldDirectory> holdDirectory(const char* path, RWDirectoryHold how) override {
         EngSetLastError(ERROR_SUCCESS);
-        HANDLE handle = fHeld.at(path, [&](HANDLE directory, const char* name) {
+        HANDLE handle = fHeld.at(path, HANDLE{nullptr}, [&](HANDLE directory, const char* name) {
             return KMDirectoryOpenIn(directory, name, how == RWDirectoryHold::kMake);
         });
         if (!handle)
             return nullptr;
-        std::unique_ptr<RWHeldDirectory> held(new (std::nothrow) KernelHeldDirectory(fHeld, path, handle));
-        if (!held)
+        if (!fHeld.hold(path, handle)) {
             KMFileClose(handle);
+            EngSetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        std::unique_ptr<RWHeldDirectory> held(new (std::nothrow) KernelHeldDirectory(fHeld, path, handle));
+        if (!held) {
+            fHeld.release(path, handle);
+            KMFileClose(handle);
+        }
         return held;
     }
 
@@ -164,13 +175,13 @@ public:
     // names it.
     bool isOwnDirectory(const char* path) override {
         std::uint64_t held = 0;
-        if (fHeld.of(path, [&](HANDLE handle) { return handle && KMFileIndex(handle, held) == 0; })) {
+        if (fHeld.of(path, false, [&](HANDLE handle) { return handle && KMFileIndex(handle, held) == 0; })) {
             std::uint64_t named = 0;
-            return fHeld.at(path, [&](HANDLE directory, const char* name) {
+            return fHeld.at(path, false, [&](HANDLE directory, const char* name) {
                        return KMFileIndexIn(directory, name, true, named) == 0;
                    }) && named == held;
         }
-        return fHeld.at(path,
+        return fHeld.at(path, false,
                         [](HANDLE directory, const char* name) { return KMFileMayDeleteIn(directory, name, true); });
     }
 
@@ -188,10 +199,14 @@ public:
     }
 
     // A held directory is listed through its handle.
-    std::vector<std::string> names(const char* directory) override {
+    std::vector<std::string> names(const char* directory, const NameFilter& keeps, std::size_t most) override {
         std::vector<std::string> found;
-        const auto each = [&](const char* name) { found.emplace_back(name); };
-        fHeld.of(directory,
+        const auto each = [&](const char* name) {
+            if (found.size() < most && (!keeps || keeps(name)))
+                found.emplace_back(name);
+            return found.size() < most;
+        };
+        fHeld.of(directory, false,
                  [&](HANDLE held) { return held ? KMDirectoryList(held, each) : KMFileList(directory, each); });
         return found;
     }
@@ -238,15 +253,22 @@ private:
     // closes.
     static constexpr int kHeldAlone = KM_O_RDONLY | KM_O_TEMPORARY;
 
-    // The native open of `path`, in a held directory through it.
+    // The native open of `path`, in a held directory through it; a path
+    // that spells a held directory otherwise refuses the user.
     HANDLE openAt(const char* path, int flags, int share, int permission) const {
-        return fHeld.at(path, [&](HANDLE directory, const char* name) {
+        bool refused = true;
+        HANDLE handle = fHeld.at(path, HANDLE{nullptr}, [&](HANDLE directory, const char* name) {
+            refused = false;
             return KMFileOpenShareIn(directory, name, flags, share, permission);
         });
+        if (refused)
+            EngSetLastError(ERROR_ACCESS_DENIED);
+        return handle;
     }
 
     bool deleteAt(const char* path) const {
-        return fHeld.at(path, [](HANDLE directory, const char* name) { return KMFileDeleteIn(directory, name) == 0; });
+        return fHeld.at(path, false,
+                        [](HANDLE directory, const char* name) { return KMFileDeleteIn(directory, name) == 0; });
     }
 
     // The caller's own file with one name, opened for `access` with `share`
@@ -318,7 +340,7 @@ private:
         const auto mayDelete = [](HANDLE directory, const char* name) {
             return KMFileMayDeleteIn(directory, name, false);
         };
-        if (!fHeld.at(path, mayDelete))
+        if (!fHeld.at(path, false, mayDelete))
             return false;
         HANDLE handle = openOwnOnly(path, KM_O_RDONLY, KM_SH_DENYNO);
         if (!handle)
@@ -328,7 +350,7 @@ private:
     }
 
     RWMadeFiles fMade;
-    KernelHeldDirectories fHeld{"\\/", nullptr};
+    KernelHeldDirectories fHeld{"\\/", nullptr, true};
 
     static bool copy(const char* from, const char* to) {
         KMStream* source = KMMapFileOpen(from, "rb");

@@ -441,8 +441,9 @@ int KMFileSetDeleteOnClose(HANDLE handle, bool deletes) {
 
 namespace {
 
-// Hands each entry's narrow name to `each` until the directory has no more.
-bool listOpen(HANDLE directory, const std::function<void(const char*)>& each) {
+// Hands each entry's narrow name to `each` until the directory has no more
+// or `each` wants no more.
+bool listOpen(HANDLE directory, const std::function<bool(const char*)>& each) {
     alignas(FILE_NAMES_INFORMATION) unsigned char entry[1024];
     for (bool first = true;; first = false) {
         IO_STATUS_BLOCK io{};
@@ -457,13 +458,14 @@ bool listOpen(HANDLE directory, const std::function<void(const char*)>& each) {
         ULONG written = 0;
         EngUnicodeToMultiByteN(narrow, sizeof narrow - 1, &written, names->FileName, names->FileNameLength);
         narrow[written] = 0;
-        each(narrow);
+        if (!each(narrow))
+            return true;
     }
 }
 
 }  // namespace
 
-bool KMFileList(const char* directory, const std::function<void(const char*)>& each) {
+bool KMFileList(const char* directory, const std::function<bool(const char*)>& each) {
     if (!bound() || !gBinding.queryDirectory)
         return false;
     bool listed = false;
@@ -479,6 +481,6 @@ bool KMFileList(const char* directory, const std::function<void(const char*)>& e
     return listed;
 }
 
-bool KMDirectoryList(HANDLE directory, const std::function<void(const char*)>& each) {
+bool KMDirectoryList(HANDLE directory, const std::function<bool(const char*)>& each) {
     return bound() && gBinding.queryDirectory && directory && listOpen(directory, each);
 }

@@ -51,9 +51,9 @@ int KMFileSetLength(HANDLE handle, LONG length);
 /// Whether the file goes as the handle closes (the handle must have been
 /// opened for deletion: the temporary flag): 0, or -1.
 int KMFileSetDeleteOnClose(HANDLE handle, bool deletes);
-/// Calls `each` with the name of every entry of the directory; false when
-/// it cannot be listed.
-bool KMFileList(const char* directory, const std::function<void(const char*)>& each);
+/// Calls `each` with the name of every entry of the directory until it
+/// answers false; false when the directory cannot be listed.
+bool KMFileList(const char* directory, const std::function<bool(const char*)>& each);
 
 // In a directory held open: each of these takes the directory's handle and
 // a name in it (or null and a whole path), so that the name is found there
@@ -75,7 +75,7 @@ int KMFileIndexIn(HANDLE directory, const char* name, bool isDirectory, std::uin
 /// refused, held or missing.
 HANDLE KMDirectoryOpenIn(HANDLE directory, const char* name, bool make);
 /// `KMFileList` of a directory open as `KMDirectoryOpenIn` opens it.
-bool KMDirectoryList(HANDLE directory, const std::function<void(const char*)>& each);
+bool KMDirectoryList(HANDLE directory, const std::function<bool(const char*)>& each);
 
 /// The wide form of a narrow path, in a kernel heap block (KMFree) of
 /// 4 x length + 4 bytes; null for a path too long for a counted string.

@@ -31,7 +31,7 @@ public:
     std::unique_ptr<RWHeldDirectory> holdDirectory(const char*, RWDirectoryHold) override { return nullptr; }
     bool isOwnDirectory(const char*) override { return false; }
     RWOpenFailure lastOpenFailure() const override { return RWOpenFailure::kOther; }
-    std::vector<std::string> names(const char*) override { return {}; }
+    std::vector<std::string> names(const char*, const NameFilter&, std::size_t) override { return {}; }
     RWDirectoryState directoryState(const char*) override { return RWDirectoryState::kMissing; }
 };
 
@@ -87,19 +87,21 @@ RWHeldDirectories<int> gHeldDirectories("/", AT_FDCWD);
 
 // What `path` names, looked at as itself: in a held directory, through it.
 bool lookAt(const char* path, struct stat& info) {
-    return gHeldDirectories.at(path, [&](int directory, const char* name) {
+    return gHeldDirectories.at(path, false, [&](int directory, const char* name) {
         return ::fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
     });
 }
 
+// A path that spells a held directory otherwise is refused as a link is.
 int openAt(const char* path, int flags, mode_t mode = 0) {
-    return gHeldDirectories.at(path,
+    errno = EACCES;
+    return gHeldDirectories.at(path, -1,
                                [&](int directory, const char* name) { return ::openat(directory, name, flags, mode); });
 }
 
 bool unlinkAt(const char* path, int flags = 0) {
     return gHeldDirectories.at(
-        path, [&](int directory, const char* name) { return ::unlinkat(directory, name, flags) == 0; });
+        path, false, [&](int directory, const char* name) { return ::unlinkat(directory, name, flags) == 0; });
 }
 
 // Notes, for `lastOpenFailure`, how the open just made ended.
@@ -173,11 +175,10 @@ private:
 // moved it away and put something else there.
 class HostHeldDirectory final : public RWHeldDirectory {
 public:
-    HostHeldDirectory(int descriptor, std::string path) : fDescriptor(descriptor), fPath(std::move(path)) {
-        gHeldDirectories.hold(fPath, fDescriptor);
-    }
+    // Held already by `gHeldDirectories`.
+    HostHeldDirectory(int descriptor, std::string path) : fDescriptor(descriptor), fPath(std::move(path)) {}
     ~HostHeldDirectory() override {
-        gHeldDirectories.release(fPath);
+        gHeldDirectories.release(fPath, fDescriptor);
         if (namesHeldFile(fDescriptor, fPath.c_str()))
             unlinkAt(fPath.c_str(), AT_REMOVEDIR);
         ::close(fDescriptor);
@@ -236,7 +237,7 @@ public:
 
     bool remove(const char* path) override {
         gMadeFiles.forget(path);
-        return gHeldDirectories.at(path, [&](int directory, const char* name) {
+        return gHeldDirectories.at(path, false, [&](int directory, const char* name) {
             return directory == AT_FDCWD ? std::remove(path) == 0 : ::unlinkat(directory, name, 0) == 0;
         });
     }
@@ -284,7 +285,8 @@ public:
     // its lock file's name.
     std::unique_ptr<RWHeldDirectory> holdDirectory(const char* path, RWDirectoryHold how) override {
         const bool makes = how == RWDirectoryHold::kMake;
-        if (makes && noted(gHeldDirectories.at(path, [&](int directory, const char* name) {
+        errno = EACCES;
+        if (makes && noted(gHeldDirectories.at(path, -1, [&](int directory, const char* name) {
                 return ::mkdirat(directory, name, 0700);
             })) != 0)
             return nullptr;
@@ -308,6 +310,10 @@ public:
             errno = error;
             return nullptr;
         }
+        if (!gHeldDirectories.hold(path, descriptor)) {
+            refuse(descriptor);
+            return nullptr;
+        }
         return std::make_unique<HostHeldDirectory>(descriptor, path);
     }
 
@@ -319,8 +325,9 @@ public:
     RWOpenFailure lastOpenFailure() const override { return tLastFailure; }
 
     // A held directory is listed through its handle.
-    std::vector<std::string> names(const char* directory) override {
-        const int descriptor = gHeldDirectories.of(directory, [&](int held) {
+    std::vector<std::string> names(const char* directory, const NameFilter& keeps, std::size_t most) override {
+        errno = EACCES;
+        const int descriptor = gHeldDirectories.of(directory, -1, [&](int held) {
             return ::openat(held, held == AT_FDCWD ? directory : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         });
         DIR* listing = descriptor >= 0 ? ::fdopendir(descriptor) : nullptr;
@@ -330,9 +337,13 @@ public:
             return {};
         }
         std::vector<std::string> found;
-        while (const dirent* entry = ::readdir(listing)) {
-            if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, ".."))
-                found.emplace_back(entry->d_name);
+        while (found.size() < most) {
+            const dirent* entry = ::readdir(listing);
+            if (!entry)
+                break;
+            std::string name(entry->d_name);
+            if (name != "." && name != ".." && (!keeps || keeps(name)))
+                found.push_back(std::move(name));
         }
         ::closedir(listing);
         return found;

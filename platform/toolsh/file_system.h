@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,8 +122,15 @@ public:
     virtual bool isOwnDirectory(const char* path) = 0;
     /// Why the calling thread's last failed open or claim failed.
     virtual RWOpenFailure lastOpenFailure() const = 0;
-    /// The names in `directory`; none when it cannot be listed.
-    virtual std::vector<std::string> names(const char* directory) = 0;
+    /// Which names a listing keeps.
+    using NameFilter = std::function<bool(const std::string& name)>;
+    /// The names in `directory` that `keeps` accepts (every name when it
+    /// is empty), the listing ending at the `most`th: a directory that
+    /// anyone may fill costs no more than that. None when it cannot be
+    /// listed.
+    virtual std::vector<std::string> names(const char* directory, const NameFilter& keeps, std::size_t most) = 0;
+    /// Every name in `directory`.
+    std::vector<std::string> names(const char* directory) { return names(directory, nullptr, SIZE_MAX); }
     virtual RWDirectoryState directoryState(const char* directory) = 0;
 };
 

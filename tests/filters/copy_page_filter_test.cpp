@@ -123,36 +123,16 @@ TEST(CopyPageFilter, APageStartAskingCopiesSetsTheCountForTheRestOfTheDocument) 
 
 // The host's files, except that the font state of one page cannot be
 // written (its name is claimed as usual).
-class FontSaveRefused final : public RWFileSystem {
+class FontSaveRefused final : public ForwardingFiles {
 public:
-    explicit FontSaveRefused(std::string refused) : fFiles(RWCurrentFileSystem()), fRefused(std::move(refused)) {
-        RWInstallFileSystem(this);
-    }
-    ~FontSaveRefused() override { RWInstallFileSystem(nullptr); }
+    explicit FontSaveRefused(std::string refused) : fRefused(std::move(refused)) {}
 
-    std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) override { return fFiles.open(path, mode); }
     std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
         const bool save = how != RWOwnOpen::kNew;
-        return save && std::string(path).ends_with(fRefused) ? nullptr : fFiles.openOwn(path, how);
+        return save && std::string(path).ends_with(fRefused) ? nullptr : ForwardingFiles::openOwn(path, how);
     }
-    bool exists(const char* path) override { return fFiles.exists(path); }
-    bool remove(const char* path) override { return fFiles.remove(path); }
-    bool rename(const char* from, const char* to) override { return fFiles.rename(from, to); }
-    std::unique_ptr<RWFileLock> claimLock(const char* path, RWLockClaim& claim) override {
-        return fFiles.claimLock(path, claim);
-    }
-    bool isOwnFile(const char* path) override { return fFiles.isOwnFile(path); }
-    bool removeUnheld(const char* path) override { return fFiles.removeUnheld(path); }
-    std::unique_ptr<RWHeldDirectory> holdDirectory(const char* path, RWDirectoryHold how) override {
-        return fFiles.holdDirectory(path, how);
-    }
-    bool isOwnDirectory(const char* path) override { return fFiles.isOwnDirectory(path); }
-    RWOpenFailure lastOpenFailure() const override { return fFiles.lastOpenFailure(); }
-    std::vector<std::string> names(const char* directory) override { return fFiles.names(directory); }
-    RWDirectoryState directoryState(const char* directory) override { return fFiles.directoryState(directory); }
 
 private:
-    RWFileSystem& fFiles;
     std::string fRefused;
 };
 

@@ -210,6 +210,41 @@ TEST(ReverseFilter, AHeldFileOfThePagesNameStaysAndLeftoversGo) {
 
 // A document start without a bundle once left an active filter swallowing
 // the whole document.
+// Counts the looks at names in the spool directory.
+class LookCounting final : public ForwardingFiles {
+public:
+    bool isOwnFile(const char* path) override {
+        ++looks;
+        return ForwardingFiles::isOwnFile(path);
+    }
+    bool isOwnDirectory(const char* path) override {
+        ++looks;
+        return ForwardingFiles::isOwnDirectory(path);
+    }
+
+    size_t looks = 0;
+};
+
+// Anyone may make names of the spool's forms by the hundred thousand, and
+// each cost every job start a look: the start lists and looks at a bounded
+// number of them (here second names of one file, which are not the user's
+// own), leaves them all, and spools as before.
+TEST(ReverseFilter, AJobStartLooksAtABoundedNumberOfStrangersNames) {
+    SpoolDirectory directory;
+    const std::filesystem::path& at = directory.path();
+    std::ofstream(at / "victim") << "someone's file";
+    constexpr unsigned kStrangers = 3000;
+    for (unsigned stem = 0; stem < kStrangers; ++stem)
+        std::filesystem::create_hard_link(at / "victim", at / (jobStem(0x100 + stem, 1) + (stem % 2 ? ".rlk" : ".cdr")));
+    LookCounting files;
+    SpoolDevice device(1);
+    GReverseFilter filter;
+    EXPECT_EQ(replayOf(feed(filter, job(documentStart(device, {{setting::pageOrder, 1}}), 2))), "S p2 p1 E");
+    EXPECT_GT(files.looks, 0u);
+    EXPECT_LE(files.looks, 1024u);
+    EXPECT_EQ(std::filesystem::hard_link_count(at / "victim"), kStrangers + 1) << "every stranger's name stays";
+}
+
 TEST(ReverseFilter, ADocumentWithoutSettingsPassesWhole) {
     SpoolDirectory directory;
     SpoolDevice device(1);

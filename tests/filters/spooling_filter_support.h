@@ -11,6 +11,7 @@
 #include "framework/settings/selection_string.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/null_command.h"
+#include "platform/toolsh/file_system.h"
 #include "platform/win32/system_random.h"
 #include "tests/winnt/test_os_factory.h"
 
@@ -127,6 +128,41 @@ public:
 
 private:
     std::filesystem::path fPath;
+};
+
+/// The host's files, installed while the object lives, each call handed
+/// on: a test overrides what it changes or counts.
+class ForwardingFiles : public RWFileSystem {
+public:
+    ForwardingFiles() : fFiles(RWCurrentFileSystem()) { RWInstallFileSystem(this); }
+    ~ForwardingFiles() override { RWInstallFileSystem(nullptr); }
+    ForwardingFiles(const ForwardingFiles&) = delete;
+    ForwardingFiles& operator=(const ForwardingFiles&) = delete;
+
+    std::unique_ptr<RWFileHandle> open(const char* path, const char* mode) override { return fFiles.open(path, mode); }
+    std::unique_ptr<RWFileHandle> openOwn(const char* path, RWOwnOpen how) override {
+        return fFiles.openOwn(path, how);
+    }
+    bool exists(const char* path) override { return fFiles.exists(path); }
+    bool remove(const char* path) override { return fFiles.remove(path); }
+    bool rename(const char* from, const char* to) override { return fFiles.rename(from, to); }
+    std::unique_ptr<RWFileLock> claimLock(const char* path, RWLockClaim& claim) override {
+        return fFiles.claimLock(path, claim);
+    }
+    bool isOwnFile(const char* path) override { return fFiles.isOwnFile(path); }
+    bool removeUnheld(const char* path) override { return fFiles.removeUnheld(path); }
+    std::unique_ptr<RWHeldDirectory> holdDirectory(const char* path, RWDirectoryHold how) override {
+        return fFiles.holdDirectory(path, how);
+    }
+    bool isOwnDirectory(const char* path) override { return fFiles.isOwnDirectory(path); }
+    RWOpenFailure lastOpenFailure() const override { return fFiles.lastOpenFailure(); }
+    std::vector<std::string> names(const char* directory, const NameFilter& keeps, std::size_t most) override {
+        return fFiles.names(directory, keeps, most);
+    }
+    RWDirectoryState directoryState(const char* directory) override { return fFiles.directoryState(directory); }
+
+private:
+    RWFileSystem& fFiles;  // borrowed: the one installed before
 };
 
 inline GDocumentStart* documentStart(GRenderDevice& device, const Values& values, const char* mediaType = "Plain") {

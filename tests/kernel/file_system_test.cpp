@@ -154,6 +154,14 @@ TEST_F(KernelKitFile, ADirectoryIsListedAndAProbesNameTakenIsSteppedAround) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.rpg", "b.rlk", "c"}));
     EXPECT_TRUE(files.names(path("none").c_str()).empty());
+    // A listing that wants a few names of a form stops at them.
+    const auto lock = [](const std::string& name) { return name.ends_with(".rlk"); };
+    for (unsigned more = 0; more < 8; ++more)
+        writeFile(folder + "/" + std::to_string(more) + ".rlk", Bytes{1});
+    EXPECT_EQ(files.names(folder.c_str(), lock, 3).size(), 3u);
+    EXPECT_EQ(files.names(folder.c_str(), lock, 100).size(), 9u);
+    for (unsigned more = 0; more < 8; ++more)
+        std::filesystem::remove(folder + "/" + std::to_string(more) + ".rlk");
     for (unsigned probe = 0; probe < 16; ++probe) {
         char name[48];
         std::snprintf(name, sizeof name, "/~%x-%x.tmp", static_cast<unsigned>(::getpid()), probe);
