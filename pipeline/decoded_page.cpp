@@ -8,6 +8,7 @@
 #include "platform/toolsh/object_io.h"
 #include "platform/toolsh/vstream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -16,11 +17,22 @@ namespace {
 std::atomic<std::uint64_t> gHeldBytes{0};
 std::atomic<std::uint64_t> gAllowance{GDecodedPage::kAllowance};
 
+// A page read holds at least one chunk of its arena, however small its
+// file: a job of small pages would otherwise hold a chunk for each of
+// thousands of them.
+constexpr std::uint64_t kLeastCharge = 32 * 1024;
+
+/// What a page of `fileBytes` takes of the allowance.
+std::uint64_t chargeOf(std::uint64_t fileBytes) {
+    return std::max(fileBytes, kLeastCharge);
+}
+
 /// Whether a page of `fileBytes` fits beside the `held` bytes of the pages
 /// kept.
 bool fitsBeside(std::uint64_t held, std::uint64_t fileBytes) {
     const std::uint64_t allowance = gAllowance.load(std::memory_order_relaxed);
-    return fileBytes <= allowance && held <= allowance - fileBytes;
+    const std::uint64_t charge = chargeOf(fileBytes);
+    return charge <= allowance && held <= allowance - charge;
 }
 
 /// Calls `visit` on every attribute of `node` in tree order: a command's
@@ -119,8 +131,8 @@ bool GDecodedPage::keep(const std::vector<GCountedRef>& commands, std::uint64_t 
     do {
         if (!fitsBeside(held, fileBytes))
             return false;
-    } while (!gHeldBytes.compare_exchange_weak(held, held + fileBytes, std::memory_order_relaxed));
-    fCharged += fileBytes;
+    } while (!gHeldBytes.compare_exchange_weak(held, held + chargeOf(fileBytes), std::memory_order_relaxed));
+    fCharged += chargeOf(fileBytes);
     // Recorded as the first walk hands them on, as a walk of the file would
     // rebuild each from the one before it.
     for (const GCountedRef& command : commands)
