@@ -16,6 +16,7 @@
 #include "graphics/rgb_color.h"
 #include "fonts/glyph_bitmap_metrics.h"
 #include "pcl5e/gl2_geometry.h"
+#include "pcl5e/glyph_placement.h"
 #include "pcl5e/pcl5e_held_state.h"
 #include "pcl5e/pcl_buffer.h"
 #include "pcl5e/pcl_template_engine.h"
@@ -213,15 +214,11 @@ public:
     /// The areas characters may be printed in, a run going once for each:
     /// the printable area, or each rectangle of an inside clip cut to it.
     std::vector<GRect> textAreas();
-    /// The cell of the glyph `code` (as the font draws it) with its
-    /// reference point at (x, y); right and bottom excluded.
-    GRect glyphCell(WORD code, const GFont& font, const GFontDescriptionRecord& description, LONG x, LONG y) const;
     /// Where the glyph `code` (as the font draws it: a glyph index for a
-    /// TrueType font) with its reference point at (x, y) lies: 0 inside
-    /// `area`, 1 cut by its edge (or outside with the origin in it), 2
-    /// outside.
-    int classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRecord& description, const GRect& area,
-                      LONG x, LONG y) const;
+    /// TrueType font) with its reference point at (x, y) lies against
+    /// `area`, judged by its ink.
+    GlyphPlacement classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRecord& description,
+                                 const GRect& area, LONG x, LONG y) const;
     GPcl5eCharCodeAllocator& allocator() const;
     GPcl5eDownloadedFontList& fontList() const;
     /// The text direction last sent to GL/2, in degrees.
@@ -472,17 +469,37 @@ private:
     void printOneByteCodes(TextRun& run, const GTextString& codes);
     void printTwoByteCodes(TextRun& run, const GTextString& codes);
     void selectLabelFill();
-    /// How a character meeting the run's area is printed.
-    enum class CharacterOutput { kCharacter, kLabel, kCutRaster, kNothing };
+    /// How a character meeting the run's area is printed; a blank (a glyph
+    /// without ink) needs nothing but may go in a run sent in one piece.
+    enum class CharacterOutput { kCharacter, kLabel, kCutRaster, kBlank, kNothing };
+    /// A glyph's ink box at its place, or, where the font gives none
+    /// (`measured` false), its character cell guessed from the font.
+    struct GlyphCell {
+        GRect box;
+        bool measured = false;
+    };
+    GlyphCell glyphCell(WORD code, const GFont& font, const GFontDescriptionRecord& description, LONG x,
+                        LONG y) const;
+    static GlyphPlacement placementOf(const GlyphCell& cell, const GRect& area, LONG x, LONG y);
+    bool onLogicalPage(const TextRun& run, LONG x, LONG y) const;
     CharacterOutput characterOutput(const TextRun& run, WORD glyph, LONG x, LONG y, bool labelled) const;
     /// What a character that should go as its cut raster goes as when the
     /// font gives its glyph no bitmap.
     CharacterOutput withoutRaster(const TextRun& run, WORD glyph, bool labelled) const;
     /// Prints a character as its output asks unless that is through the
     /// cursor, which is left to the caller: false then.
-    bool printedApart(TextRun& run, WORD code, WORD glyph, LONG x, LONG y, bool twoByte);
+    bool printedApart(TextRun& run, WORD index, WORD code, LONG x, LONG y, bool twoByte);
     bool printCutRaster(TextRun& run, WORD glyph, LONG x, LONG y);
     void startPlacement(TextRun& run, const GTextString& codes);
+    /// The glyph of the run's character `index`, the run's glyphs mapped
+    /// on the first call.
+    WORD glyphAt(TextRun& run, WORD index) const;
+    std::optional<GRect> runExtent(const TextRun& run, const GTextString& codes) const;
+    bool runInside(const TextRun& run) const;
+    /// The area a character's ink is judged against: `area` without the
+    /// edges where the printer cuts at `frame` itself.
+    static GRect judgedArea(const GRect& area, const GRect& frame);
+    bool printsWhole(TextRun& run, const GTextString& codes) const;
     void printInArea(TextRun& run, const GTextString& codes);
     void printPageGlyphs(TextRun& run, GPcl5eDownloadedFontRef& record, const GScaledFont& scaled,
                          const GTextString& codes, GTextStringGraphic* graphic);
