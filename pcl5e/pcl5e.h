@@ -469,9 +469,8 @@ private:
     void printOneByteCodes(TextRun& run, const GTextString& codes);
     void printTwoByteCodes(TextRun& run, const GTextString& codes);
     void selectLabelFill();
-    /// How a character meeting the run's area is printed; a blank (a glyph
-    /// without ink) needs nothing but may go in a run sent in one piece.
-    enum class CharacterOutput { kCharacter, kLabel, kCutRaster, kBlank, kNothing };
+    /// How a character meeting the run's area is printed.
+    enum class CharacterOutput { kCharacter, kLabel, kCutRaster, kNothing };
     /// A glyph's ink box at its place, or, where the font gives none
     /// (`measured` false), its character cell guessed from the font.
     struct GlyphCell {
@@ -496,9 +495,9 @@ private:
     WORD glyphAt(TextRun& run, WORD index) const;
     std::optional<GRect> runExtent(const TextRun& run, const GTextString& codes) const;
     bool runInside(const TextRun& run) const;
-    /// The area a character's ink is judged against: `area` without the
-    /// edges where the printer cuts at `frame` itself.
-    static GRect judgedArea(const GRect& area, const GRect& frame);
+    /// The area a character's ink is judged against: the run's area without
+    /// the edges where the printer cuts the page itself.
+    GRect judgedArea(const TextRun& run) const;
     bool printsWhole(TextRun& run, const GTextString& codes) const;
     void printInArea(TextRun& run, const GTextString& codes);
     void printPageGlyphs(TextRun& run, GPcl5eDownloadedFontRef& record, const GScaledFont& scaled,

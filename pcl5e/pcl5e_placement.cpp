@@ -215,7 +215,8 @@ bool GPcl5e::onLogicalPage(const TextRun& run, LONG x, LONG y) const {
 }
 
 // A character goes through the cursor when its ink lies within the area
-// and its cursor point on the printer's logical page. A label is cut at the
+// and its cursor point on the printer's logical page; a glyph without ink
+// (a space) needs nothing at an edge, and goes from a point in the area. A label is cut at the
 // picture frame alone, so it serves where the frame cuts the glyph as the
 // area does, and for a printer font, whose glyphs nothing else can draw; a
 // TrueType character never goes as one, as its label would be sized by a
@@ -224,7 +225,8 @@ GPcl5e::CharacterOutput GPcl5e::characterOutput(const TextRun& run, WORD glyph, 
                                                 bool labelled) const {
     const GlyphCell cell = glyphCell(glyph, run.font, run.description, x, y);
     if (cell.measured && cell.box.hasNoArea())
-        return onLogicalPage(run, x, y) ? CharacterOutput::kBlank : CharacterOutput::kNothing;
+        return holdsPoint(run.judged, x, y) && onLogicalPage(run, x, y) ? CharacterOutput::kCharacter
+                                                                         : CharacterOutput::kNothing;
     const GlyphPlacement placement = placementOf(cell, run.judged, x, y);
     if (placement == GlyphPlacement::kOutside)
         return CharacterOutput::kNothing;
@@ -318,15 +320,19 @@ bool GPcl5e::runInside(const TextRun& run) const {
     return onLogicalPage(run, run.extent->left, run.origin.y) && onLogicalPage(run, run.extent->right - 1, run.origin.y);
 }
 
-// The printer's engine cuts what it prints at the top and the bottom of the
+// The printer's engine cuts what it prints at the top and the bottom of its
 // printable area itself (across, the area is the logical page, within
-// which the engine prints wider): ink past those edges needs no cut of
-// ours, only a cursor point on the logical page.
-GRect GPcl5e::judgedArea(const GRect& area, const GRect& frame) {
-    GRect judged = area;
-    if (area.top <= frame.top)
+// which the engine prints wider): ink past an edge of the area that lies
+// there needs no cut of ours, only a cursor point on the logical page.
+GRect GPcl5e::judgedArea(const TextRun& run) const {
+    GRect judged = run.area;
+    if (!fWorkingMedia)
+        return judged;
+    const LONG top = fWorkingMedia->printableOrigin().y;
+    const LONG bottom = top + fWorkingMedia->printableSize().y;
+    if (truncatedProduct(run.area.top, run.scale.y, run.offset.y) <= top)
         judged.top = std::numeric_limits<SHORT>::min();
-    if (area.bottom >= frame.bottom)
+    if (truncatedProduct(run.area.bottom, run.scale.y, run.offset.y) >= bottom)
         judged.bottom = std::numeric_limits<SHORT>::max();
     return judged;
 }
@@ -334,7 +340,7 @@ GRect GPcl5e::judgedArea(const GRect& area, const GRect& frame) {
 void GPcl5e::printInArea(TextRun& run, const GTextString& codes) {
     fBatchLength = 0;
     run.forceX = run.forceY = run.firstPcl = true;
-    run.judged = judgedArea(run.area, run.frame);
+    run.judged = judgedArea(run);
     run.whole = runInside(run);
     const bool firstInside =
         run.whole || (codes.length() > 0 && classifyGlyph(glyphAt(run, 0), run.font, run.description, run.judged,
@@ -363,18 +369,14 @@ void GPcl5e::printInArea(TextRun& run, const GTextString& codes) {
         printOneByteCodes(run, codes);
 }
 
-// In one piece the characters go uncut: each must be one the cursor takes,
-// or a blank, and one at least must print.
+// In one piece the characters go uncut: each must be one the cursor takes.
 bool GPcl5e::printsWhole(TextRun& run, const GTextString& codes) const {
-    bool inked = false;
     Pen pen(run.origin, run.escapements);
     for (WORD i = 0; i < codes.length(); pen.advance(i), ++i) {
-        const CharacterOutput output = characterOutput(run, glyphAt(run, i), pen.x(), pen.y(), true);
-        if (output != CharacterOutput::kCharacter && output != CharacterOutput::kBlank)
+        if (characterOutput(run, glyphAt(run, i), pen.x(), pen.y(), true) != CharacterOutput::kCharacter)
             return false;
-        inked = inked || output == CharacterOutput::kCharacter;
     }
-    return inked;
+    return true;
 }
 
 // The box every character of an upright TrueType run lies in, ink and
@@ -475,7 +477,6 @@ bool GPcl5e::printedApart(TextRun& run, WORD index, WORD code, LONG x, LONG y, b
             printLabel(run, code, x, y, twoByte);
         return true;
     case CharacterOutput::kCutRaster:
-    case CharacterOutput::kBlank:
     case CharacterOutput::kNothing:
         break;
     }
@@ -674,7 +675,7 @@ WORD GPcl5e::printBitmapGlyphText(GTextStringGraphic* graphic) {
     startPlacement(run, codes);
     for (const GRect& area : textAreas()) {
         run.area = area;
-        run.judged = judgedArea(area, run.frame);
+        run.judged = judgedArea(run);
         printPageGlyphs(run, *record, scaled, codes, graphic);
     }
     record->setStamp(takeFontStamp());
@@ -694,7 +695,7 @@ void GPcl5e::printPageGlyphs(TextRun& run, GPcl5eDownloadedFontRef& record, cons
         CharacterOutput output = characterOutput(run, glyph, pen.x(), pen.y(), labelled);
         if (output == CharacterOutput::kCutRaster && !printGlyphPicture(scaled, glyph, pen.x(), pen.y(), run.area))
             output = withoutRaster(run, glyph, labelled);
-        if (output != CharacterOutput::kCharacter && output != CharacterOutput::kLabel)
+        if (output == CharacterOutput::kNothing || output == CharacterOutput::kCutRaster)
             continue;
         const LONG pageId = record.pageFontId(assigned);
         if (!record.isGlyphMarked(assigned)) {
