@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct PclBuffer;
@@ -480,6 +481,8 @@ private:
     GlyphCell glyphCell(WORD code, const GFont& font, const GFontDescriptionRecord& description, LONG x,
                         LONG y) const;
     static GlyphPlacement placementOf(const GlyphCell& cell, const GRect& area, LONG x, LONG y);
+    /// Where the PCL cursor goes for the point (x, y) of the run's page.
+    static std::pair<LONG, LONG> cursorPoint(const TextRun& run, LONG x, LONG y);
     bool onLogicalPage(const TextRun& run, LONG x, LONG y) const;
     CharacterOutput characterOutput(const TextRun& run, WORD glyph, LONG x, LONG y, bool labelled) const;
     /// What a character that should go as its cut raster goes as when the

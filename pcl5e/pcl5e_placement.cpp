@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -206,11 +207,15 @@ GlyphPlacement GPcl5e::classifyGlyph(WORD code, const GFont& font, const GFontDe
     return placementOf(glyphCell(code, font, description, x, y), area, x, y);
 }
 
+std::pair<LONG, LONG> GPcl5e::cursorPoint(const TextRun& run, LONG x, LONG y) {
+    return {truncatedProduct(x, run.scale.x, std::int64_t{run.offset.x} - run.originX),
+            truncatedProduct(y, run.scale.y, run.offset.y)};
+}
+
 // The printer drops a character only when its cursor point lies off its
 // logical page, which runs the paper's length; it cuts none at a clip.
 bool GPcl5e::onLogicalPage(const TextRun& run, LONG x, LONG y) const {
-    const LONG px = truncatedProduct(x, run.scale.x, std::int64_t{run.offset.x} - run.originX);
-    const LONG py = truncatedProduct(y, run.scale.y, run.offset.y);
+    const auto [px, py] = cursorPoint(run, x, y);
     return px >= 0 && py >= 0 && px < run.logicalPage.x && py < run.logicalPage.y;
 }
 
@@ -520,8 +525,7 @@ void GPcl5e::printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte) {
 /// Appends the cursor command of a character at (x, y) to the batch;
 /// false when the position lies before the page's edge.
 bool GPcl5e::placeCursor(TextRun& run, LONG x, LONG y) {
-    const LONG px = truncatedProduct(x, run.scale.x, std::int64_t{run.offset.x} - run.originX);
-    const LONG py = truncatedProduct(y, run.scale.y, run.offset.y);
+    const auto [px, py] = cursorPoint(run, x, y);
     if (px < 0 || py < 0)
         return false;
     if (run.firstPcl) {
@@ -740,8 +744,7 @@ void GPcl5e::printPageGlyph(TextRun& run, const GScaledFont& scaled, WORD assign
         selectFill(fBrushFillKind, kPcl5ePlacementBrush);
         return;
     }
-    const LONG px = truncatedProduct(x, run.scale.x, std::int64_t{run.offset.x} - run.originX);
-    const LONG py = truncatedProduct(y, run.scale.y, run.offset.y);
+    const auto [px, py] = cursorPoint(run, x, y);
     if (px < 0 || py < 0)
         return;
     moveCursor(px, py, true, true);

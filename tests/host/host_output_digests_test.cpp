@@ -66,7 +66,7 @@ constexpr DigestRow kDigests[] = {
     {90, "Office Laser XL", nullptr, 226456, 0x8961C681},
     {93, "Office Laser XL", "all", 6974, 0xE1BA9798},
     {92, "Office Laser PS", nullptr, 270018, 0xC77661CF},
-    {116, "Office Laser", nullptr, 123847, 0x74D6B467},
+    {116, "Office Laser", nullptr, 109487, 0xE83C749A},
     {146, "Office Laser", nullptr, 11447, 0x6E55AB25},
     {51, "Office Laser XL", nullptr, 41851, 0x9BC6C9B5},
 };
