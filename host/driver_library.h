@@ -59,3 +59,19 @@ Function ddiFunction(const DRVENABLEDATA& data, ULONG index) {
     }
     return nullptr;
 }
+
+/// The first DDI function the host's engine calls that the enabled
+/// driver's table lacks, by name; null when the table has them all.
+const char* missingEngineFunction(const DRVENABLEDATA& data);
+
+/// The first entry point the host calls in a user-interface library that
+/// the loaded `module` does not export, by name; null when it has them all.
+const char* missingInterfaceEntry(HMODULE module);
+
+/// Why the library at `path` cannot be handed to the loader without harm,
+/// as "PATH reason" (with `role` before it): a file that is not a regular
+/// one, or one cut short, whose loadable segments reach past its end (the
+/// loader maps them, and the first touch beyond the end kills the
+/// process). Empty when the loader may be asked; whether it loads is the
+/// loader's to say.
+std::string libraryFileFault(const std::string& path, const std::string& role);
