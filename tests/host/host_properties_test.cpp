@@ -482,7 +482,7 @@ TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
     EXPECT_NE(bytes.find("\x1b&l1O"), std::string::npos) << "landscape; " << played.output;
     EXPECT_NE(bytes.find("\x1b&l3X"), std::string::npos) << "three copies";
     EXPECT_EQ(runHost("play '" + job.string() + "' --devmode '" + (fRoot.path() / "none.bin").string() + "'").exitCode,
-              1);
+              2);
 }
 
 // With the duplex unit installed and manual duplexing allowed on the

@@ -500,6 +500,8 @@ TEST_F(HostDialog, RefusesWhatItCannotShow) {
         {"dialog '" + controls() + "' 101 --png " + out, 2, "has no dialog 101"},
         {"dialog '" + controls() + "' x --png " + out, 2, "dialog id must be a number"},
         {"dialog '" + controls() + "' 100", 2, "needs a resource file"},
+        {"dialog /dev/zero 100 --png " + out, 2, "host: /dev/zero is not a regular file"},
+        {"dialog '" + (fRoot.path() / "none.rc").string() + "' 100 --png " + out, 2, "host: no file named "},
         {"dialog '" + controls() + "' 100 --png '" + taken.string() + "'", 1, "cannot write " + taken.string()},
     };
     for (const Case& c : cases) {
