@@ -69,7 +69,7 @@ std::optional<LibraryHolder> loadConfigurationLibrary(HANDLE printer, const std:
     const auto path = configurationLibrary(printer, narrowText(printerName, CP_UTF8), "play", noLibrary);
     if (!path)
         return std::nullopt;
-    return LibraryHolder(LoadLibraryW(path->c_str()));
+    return LibraryHolder(loadLibraryFile(*path));
 }
 
 std::u16string printerPort(HANDLE printer) {
@@ -132,6 +132,14 @@ bool segmentsInsideFile(const InputFile& file) {
 }
 
 }  // namespace
+
+// A name the loader completes (one without ".so") is left to it.
+HMODULE loadLibraryFile(const std::u16string& path) {
+    const InputFile file(hostPath(path));
+    if (file.fault().empty() ? !segmentsInsideFile(file) : !file.isMissing())
+        return nullptr;
+    return LoadLibraryW(path.c_str());
+}
 
 const char* missingEngineFunction(const DRVENABLEDATA& data) {
     for (const DdiName& call : kEngineCalls) {

@@ -40,6 +40,11 @@ std::optional<std::u16string> configurationLibrary(HANDLE printer, const std::st
 /// names none; a library that does not load gives a null holder.
 std::optional<LibraryHolder> loadConfigurationLibrary(HANDLE printer, const std::u16string& printerName);
 
+/// The library at `path` loaded, or null when it does not load or when the
+/// loader could not be asked without harm (libraryFileFault): a library
+/// cut short since it was installed fails as one that does not load.
+HMODULE loadLibraryFile(const std::u16string& path);
+
 /// The port the printer prints to, which the engine hands the driver as
 /// the PDEV's logical address; empty when the spooler does not say.
 std::u16string printerPort(HANDLE printer);

@@ -24,9 +24,9 @@ InputFile::InputFile(const std::string& path, const std::string& role) {
         fDescriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat status {};
     if (fDescriptor < 0) {
-        const bool missing = path.empty() || errno == ENOENT || errno == ENOTDIR;
-        fFault = missing ? "no file named " + shown(path) + (role.empty() ? "" : " for " + role)
-                         : described(path, role, "cannot be read");
+        fMissing = path.empty() || errno == ENOENT || errno == ENOTDIR;
+        fFault = fMissing ? "no file named " + shown(path) + (role.empty() ? "" : " for " + role)
+                          : described(path, role, "cannot be read");
     } else if (::fstat(fDescriptor, &status) != 0) {
         fFault = described(path, role, "cannot be read");
     } else if (S_ISDIR(status.st_mode)) {

@@ -27,6 +27,8 @@ public:
     /// directory", "PATH is not a regular file" or "PATH cannot be read",
     /// each with the role when one was given.
     const std::string& fault() const { return fFault; }
+    /// Whether the fault is that no file has the name.
+    bool isMissing() const { return fMissing; }
     std::uint64_t size() const { return fSize; }
     /// Fills `into` from `offset`; false when the file holds fewer bytes
     /// there or cannot be read.
@@ -39,6 +41,7 @@ private:
     int fDescriptor = -1;
     std::uint64_t fSize = 0;
     std::string fFault;
+    bool fMissing = false;
 };
 
 /// The fault of `InputFile(path, role)`, the file closed again; empty when

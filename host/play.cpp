@@ -447,7 +447,7 @@ int playJob(const std::string& printer, const std::string& scriptPath, std::opti
         handle ? driverLibrary(handle.get(), printer, "play", errors) : std::nullopt;
     if (!path)
         return 1;
-    const LibraryHolder library(LoadLibraryW(path->c_str()));
+    const LibraryHolder library(loadLibraryFile(*path));
     if (!library) {
         errors << "host play: the driver library " << hostPath(*path) << " cannot be loaded\n";
         return 1;

@@ -136,7 +136,7 @@ int probePrinter(const std::string& printer, const ProbePage& page, std::ostream
         handle ? driverLibrary(handle.get(), printer, "probe", errors) : std::nullopt;
     if (!path)
         return 1;
-    const LibraryHolder library(LoadLibraryW(path->c_str()));
+    const LibraryHolder library(loadLibraryFile(*path));
     if (!library) {
         errors << "host probe: the driver library " << hostPath(*path) << " cannot be loaded\n";
         return 1;

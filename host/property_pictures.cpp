@@ -503,7 +503,7 @@ int writePropertyPictures(const std::string& printer, const std::string& directo
     const auto path = configurationLibrary(handle.get(), printer, "properties", err);
     if (!path)
         return 1;
-    const LibraryHolder library(LoadLibraryW(path->c_str()));
+    const LibraryHolder library(loadLibraryFile(*path));
     if (!library) {
         err << "host properties: the user-interface library " << narrowText(*path, CP_UTF8) << " does not load\n";
         return 1;

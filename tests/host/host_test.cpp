@@ -167,6 +167,21 @@ TEST_F(Host, MissingFilesAndPrintersFailWithAMessage) {
     const HostRun unloadable = runHost("probe");
     EXPECT_EQ(unloadable.exitCode, 1);
     EXPECT_NE(unloadable.output.find("cannot be loaded"), std::string::npos) << unloadable.output;
+    // Cut short later, inside the code the loader maps: the host died of
+    // SIGBUS as it loaded it.
+    {
+        std::ifstream whole(kPdgr5Path, std::ios::binary);
+        const std::string image{std::istreambuf_iterator<char>(whole), {}};
+        std::ofstream(emptied, std::ios::binary | std::ios::trunc) << image.substr(0, 65536);
+    }
+    const std::string job = (fRoot.path() / "one.job").string();
+    std::ofstream(job) << "document \"a\"\npage\n";
+    for (const std::string& command : {std::string("probe"), "play '" + job + "'"}) {
+        SCOPED_TRACE(command);
+        const HostRun cut = runHost(command);
+        EXPECT_EQ(cut.exitCode, 1);
+        EXPECT_NE(cut.output.find("cannot be loaded"), std::string::npos) << cut.output;
+    }
 }
 
 /// One of the files the driver of the open printer names, as the spooler
