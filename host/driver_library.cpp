@@ -91,23 +91,32 @@ struct DdiName {
 
 // What the host's engine calls in every job (the play's DdiCalls).
 constexpr DdiName kEngineCalls[] = {
-    {INDEX_DrvEnablePDEV, "DrvEnablePDEV"},     {INDEX_DrvCompletePDEV, "DrvCompletePDEV"},
-    {INDEX_DrvDisablePDEV, "DrvDisablePDEV"},   {INDEX_DrvEnableSurface, "DrvEnableSurface"},
-    {INDEX_DrvDisableSurface, "DrvDisableSurface"}, {INDEX_DrvStartDoc, "DrvStartDoc"},
-    {INDEX_DrvEndDoc, "DrvEndDoc"},             {INDEX_DrvStartPage, "DrvStartPage"},
-    {INDEX_DrvSendPage, "DrvSendPage"},         {INDEX_DrvEscape, "DrvEscape"},
-    {INDEX_DrvRealizeBrush, "DrvRealizeBrush"}, {INDEX_DrvStrokePath, "DrvStrokePath"},
-    {INDEX_DrvFillPath, "DrvFillPath"},         {INDEX_DrvStrokeAndFillPath, "DrvStrokeAndFillPath"},
-    {INDEX_DrvPaint, "DrvPaint"},               {INDEX_DrvBitBlt, "DrvBitBlt"},
-    {INDEX_DrvStretchBlt, "DrvStretchBlt"},     {INDEX_DrvTextOut, "DrvTextOut"},
+    {INDEX_DrvEnablePDEV, "DrvEnablePDEV"},
+    {INDEX_DrvCompletePDEV, "DrvCompletePDEV"},
+    {INDEX_DrvDisablePDEV, "DrvDisablePDEV"},
+    {INDEX_DrvEnableSurface, "DrvEnableSurface"},
+    {INDEX_DrvDisableSurface, "DrvDisableSurface"},
+    {INDEX_DrvStartDoc, "DrvStartDoc"},
+    {INDEX_DrvEndDoc, "DrvEndDoc"},
+    {INDEX_DrvStartPage, "DrvStartPage"},
+    {INDEX_DrvSendPage, "DrvSendPage"},
+    {INDEX_DrvEscape, "DrvEscape"},
+    {INDEX_DrvRealizeBrush, "DrvRealizeBrush"},
+    {INDEX_DrvStrokePath, "DrvStrokePath"},
+    {INDEX_DrvFillPath, "DrvFillPath"},
+    {INDEX_DrvStrokeAndFillPath, "DrvStrokeAndFillPath"},
+    {INDEX_DrvPaint, "DrvPaint"},
+    {INDEX_DrvBitBlt, "DrvBitBlt"},
+    {INDEX_DrvStretchBlt, "DrvStretchBlt"},
+    {INDEX_DrvTextOut, "DrvTextOut"},
     {INDEX_DrvDestroyFont, "DrvDestroyFont"},
 };
 
 // What install, play, ui and properties call in a user-interface library.
 constexpr const char* kInterfaceEntries[] = {
-    "DrvPrinterEvent",      "DrvDocumentEvent",       "DrvDocumentProperties",
-    "DrvDocumentPropertySheets", "DrvDevicePropertySheets", "DrvDeviceCapabilities",
-    "DrvConvertDevMode",    "DrvUpgradePrinter",      "DevQueryPrintEx",
+    "DrvPrinterEvent",         "DrvDocumentEvent",      "DrvDocumentProperties",     "DrvDocumentPropertySheets",
+    "DrvDevicePropertySheets", "DrvDeviceCapabilities", "DrvConvertDevMode",         "DrvUpgradePrinter",
+    "DevQueryPrintEx",
 };
 
 /// True when every loadable segment of the 64-bit ELF file lies inside it,
