@@ -5,10 +5,13 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/selection_string.h"
 #include "framework/settings/setting_ids.h"
+#include "graphics/state.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/render_device.h"
 #include "pipeline/state_commands.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -42,10 +45,12 @@ bool GCopyPageFilter::equalContents(const MPersistent* other) const {
 }
 
 void GCopyPageFilter::resetDocument() {
-    fExtraEntries = 0;
     fFirstHalfReplayed = 0;
     fFirstHalfInComposite = 0;
     fCopyCount = 1;
+    fCopies.clear();
+    fReplayed = 0;
+    fFirstPageState.reset();
     fPending.reset();
 }
 
@@ -84,6 +89,21 @@ WORD GCopyPageFilter::takeCopies(GCommand* command) {
     return count;
 }
 
+WORD GCopyPageFilter::takeCopiesIn(GCommand* child, RWClassID kind) {
+    if (child->isA() != GCommandCompositeOnDisk::kClassNumber)
+        return takeCopies(static_cast<GCommand*>(child->findByClass(kind)));
+    const GCountedRef found = child->findCountedByClass(kind);
+    const WORD copies = takeCopies(static_cast<GCommand*>(found.get()));
+    if (copies)
+        child->replaceCountedByClass(kind, found);
+    return copies;
+}
+
+void GCopyPageFilter::keepFirstPageState(const GCommand* start) {
+    if (!fFirstPageState && start && start->peekAttributes())
+        fFirstPageState.reset(start->peekAttributes()->deepCopy());
+}
+
 WORD GCopyPageFilter::handlePageStart(GPageStart* start) {
     if (!fSpool.isSpooling())
         return 0;
@@ -91,17 +111,15 @@ WORD GCopyPageFilter::handlePageStart(GPageStart* start) {
     ++fPageCount;
     if (const WORD copies = takeCopies(start))
         fCopyCount = copies;
+    keepFirstPageState(start);
     const WORD status = fSpool.openPage(start, fPageCount);
     fSpool.leaveLock();
     return status;
 }
 
-void GCopyPageFilter::appendCopies(const GCountedRef& page, WORD copies) {
+void GCopyPageFilter::appendPage(const GCountedRef& page, WORD copies) {
     fSpool.append(page);
-    for (WORD extra = 1; extra < copies; ++extra) {
-        fSpool.append(page);
-        ++fExtraEntries;
-    }
+    fCopies.push_back(copies);
 }
 
 WORD GCopyPageFilter::handlePageEnd(GPageEnd* end) {
@@ -119,27 +137,49 @@ WORD GCopyPageFilter::handlePageEnd(GPageEnd* end) {
     const bool saved = fSpool.saveFontState();
     // A page whose font state is lost prints once: its copies could not
     // be read back alike.
-    appendCopies(page, saved ? copies : 1);
+    appendPage(page, saved ? copies : 1);
     fSpool.leaveLock();
     return saved ? 0 : GPageSpool::failureStatus();
 }
 
+void GCopyPageFilter::replayCopies(bool bySheet) {
+    const std::vector<GCountedRef>& pages = fSpool.pages();
+    const size_t count = std::min(pages.size(), fCopies.size());
+    const size_t step = bySheet ? 2 : 1;
+    for (size_t first = fReplayed; first < count; first += step) {
+        for (WORD copy = 0; copy < fCopies[first]; ++copy) {
+            fSpool.replayEntry(pages[first]);
+            // Each blank back is a page of its own: the later stages may
+            // rewrite what they are handed.
+            if (bySheet && first + 1 < count)
+                fSpool.replayEntry(pages[first + 1]);
+            else if (bySheet && fFirstPageState)
+                fSpool.replayEntry(GPageSpool::blankPage(static_cast<GState*>(fFirstPageState->deepCopy())));
+        }
+    }
+    fReplayed = count;
+}
+
+// The pages spooled so far go ahead with the first half: their sheets'
+// fronts make the first pass and their backs the second, so each copy is
+// made of whole sheets.
 WORD GCopyPageFilter::handleManualDuplexFirstHalf(GManualDuplexFirstHalf* half) {
     if (!fSpool.hasReplay())
         return 0;
-    fSpool.replayAhead(half);
+    replayCopies(true);
+    fSpool.replayEntry(GCountedRef(half));
     fFirstHalfReplayed = 1;
-    fExtraEntries = 0;
     return 0;
 }
 
 WORD GCopyPageFilter::handleDocumentEnd(GDocumentEnd* end) {
-    if (fFirstHalfReplayed)
+    const bool bySheet = fFirstHalfReplayed != 0;
+    if (bySheet)
         fSpool.renewReplay();
     if (fSpool.hasReplay()) {
-        const size_t entries = fSpool.pages().size();
-        fPageCount = static_cast<DWORD>(entries);
-        fSpool.finishReplay(end, fFirstHalfReplayed ? entries / 2 : 0, false);
+        replayCopies(bySheet);
+        fPageCount = static_cast<DWORD>(fSpool.pages().size());
+        fSpool.finishReplay(end, fSpool.pages().size(), false);
     }
     resetDocument();
     return 0;
@@ -171,6 +211,7 @@ GCommand* GCopyPageFilter::process(GCommand* command) {
 // this filter's spool, its pages join the list with their copies, and its
 // ending command brings this filter's own replay in the composite's place.
 // When the document start leaves the filter off, the composite passes whole.
+// A page that cannot be read fails the job, which ends the spool.
 GCommand* GCopyPageFilter::collect(GCommand* replay) {
     auto children = replay->createIterator();
     while (isActive() && children->advance()) {
@@ -178,9 +219,14 @@ GCommand* GCopyPageFilter::collect(GCommand* replay) {
         switch (child->isA()) {
         case GDocumentStart::kClassNumber: {
             // A chain shows every stage the document start before the
-            // earlier filter's replay brings it again: decided once.
+            // earlier filter's replay brings it again: decided once. A spool
+            // that could not begin fails the job: the pages would pass
+            // without their copies.
             if (!fSpool.beganWith(child)) {
-                const GCountedRef dropped(transform(child));
+                GCommand* answer = transform(child);
+                if (answer->isA() == GErrorCommand::kClassNumber)
+                    return answer;
+                const GCountedRef dropped(answer);
             }
             break;
         }
@@ -196,7 +242,11 @@ GCommand* GCopyPageFilter::collect(GCommand* replay) {
         case GCommandCompositeOnDisk::kClassNumber:
             if (!fSpool.isSpooling())
                 return GPeripheral::process(child);
-            collectPage(child);
+            if (const WORD status = collectPage(child)) {
+                fSpool.discard();
+                resetDocument();
+                return new GErrorCommand(status, child, 0);
+            }
             break;
         default:
             break;
@@ -207,45 +257,43 @@ GCommand* GCopyPageFilter::collect(GCommand* replay) {
 
 // A page child is a whole page when it holds both its start and its end;
 // otherwise its pieces gather in a pending composite up to the piece with
-// the end, and that page joins once.
-void GCopyPageFilter::collectPage(GCommand* child) {
-    const bool onDisk = child->isA() == GCommandCompositeOnDisk::kClassNumber;
-    WORD copies = 0;
-    if (holds(child, GPageStart::kClassNumber)) {
-        if (onDisk) {
-            const GCountedRef start = child->findCountedByClass(GPageStart::kClassNumber);
-            copies = takeCopies(static_cast<GCommand*>(start.get()));
-            if (copies)
-                child->replaceCountedByClass(GPageStart::kClassNumber, start);
-        } else {
-            copies = takeCopies(static_cast<GCommand*>(child->findByClass(GPageStart::kClassNumber)));
-        }
-        if (copies)
+// the end, and that page joins as one, with its copies. A page file is
+// looked at and closed again: it opens for its read-back alone.
+WORD GCopyPageFilter::collectPage(GCommand* child) {
+    const bool starts = holds(child, GPageStart::kClassNumber);
+    if (starts) {
+        if (const WORD copies = takeCopiesIn(child, GPageStart::kClassNumber))
             fCopyCount = copies;
-        if (!holds(child, GPageEnd::kClassNumber)) {
-            auto* pending = new GCommandComposite(0);
-            pending->add(child);
-            fPending.reset(pending);
-            return;
-        }
-        if (onDisk) {
-            const GCountedRef end = child->findCountedByClass(GPageEnd::kClassNumber);
-            copies = takeCopies(static_cast<GCommand*>(end.get()));
-            if (copies)
-                child->replaceCountedByClass(GPageEnd::kClassNumber, end);
+        if (child->isA() == GCommandCompositeOnDisk::kClassNumber) {
+            const GCountedRef start = child->findCountedByClass(GPageStart::kClassNumber);
+            keepFirstPageState(static_cast<const GCommand*>(start.get()));
         } else {
-            copies = takeCopies(static_cast<GCommand*>(child->findByClass(GPageEnd::kClassNumber)));
+            keepFirstPageState(static_cast<const GCommand*>(child->findByClass(GPageStart::kClassNumber)));
         }
-        ++fPageCount;
-        appendCopies(GCountedRef(child), copies ? copies : fCopyCount);
-        return;
     }
-    if (!fPending)
-        return;
-    fPending->add(child);
-    if (holds(child, GPageEnd::kClassNumber)) {
-        ++fPageCount;
-        fSpool.append(fPending);
-        fPending.reset();
+    const bool ends = holds(child, GPageEnd::kClassNumber);
+    const WORD endCopies = ends ? takeCopiesIn(child, GPageEnd::kClassNumber) : 0;
+    if (child->isA() == GCommandCompositeOnDisk::kClassNumber) {
+        auto* file = static_cast<GCommandCompositeOnDisk*>(child);
+        if (const WORD status = file->failureStatus())
+            return status;
+        file->close();
     }
+    const WORD copies = endCopies ? endCopies : fCopyCount;
+    if (starts && ends) {
+        ++fPageCount;
+        appendPage(GCountedRef(child), copies);
+        return 0;
+    }
+    if (starts)
+        fPending.reset(new GCommandComposite(0));
+    else if (!fPending)
+        return GPageSpool::kSpoolFailed;  // the page's start was lost: the page cannot print whole
+    static_cast<GCommandComposite*>(fPending.get())->add(child);
+    if (!ends)
+        return 0;
+    ++fPageCount;
+    appendPage(fPending, copies);
+    fPending.reset();
+    return 0;
 }

@@ -8,7 +8,9 @@
 #include "framework/settings/configuration.h"
 #include "framework/settings/setting_ids.h"
 #include "graphics/state.h"
+#include "pipeline/command_composite_on_disk.h"
 #include "pipeline/document_commands.h"
+#include "pipeline/job_commands.h"
 #include "pipeline/render_device.h"
 #include "pipeline/state_commands.h"
 
@@ -237,12 +239,73 @@ void GManualDuplexFilter::preparePage(GAttributeComposite* page) {
         setTray(*page, fCurrentTray);
 }
 
+namespace {
+
+// Whether `command` opens or ends a document, or is a composite in memory
+// that holds such a command (a replay, or a command a replay took the place
+// of); the files of pages are not opened to look.
+bool holdsDocumentCommand(GCommand* command) {
+    const RWClassID kind = command->isA();
+    if (kind == GDocumentStart::kClassNumber || kind == GDocumentEnd::kClassNumber ||
+        kind == GManualDuplexFirstHalf::kClassNumber || kind == GJobAbort::kClassNumber)
+        return true;
+    if (kind != GCommandComposite::kClassNumber)
+        return false;
+    auto children = command->createIterator();
+    while (children->advance()) {
+        if (holdsDocumentCommand(static_cast<GCommand*>(children->current())))
+            return true;
+    }
+    return false;
+}
+
+// A page, or a part of one, that an earlier spooling filter kept: a page
+// file, or a composite of the commands of pages alone.
+bool isSpooledPage(GCommand* command) {
+    const RWClassID kind = command->isA();
+    return kind == GCommandCompositeOnDisk::kClassNumber ||
+           (kind == GCommandComposite::kClassNumber && !holdsDocumentCommand(command));
+}
+
+}  // namespace
+
+GCommand* GManualDuplexFilter::process(GCommand* command) {
+    if (!command || !isActive() || !fSpool.isSpooling() || !isSpooledPage(command))
+        return GPeripheral::process(command);
+    return spoolAgain(command);
+}
+
+// The driver's copies of a page are one page handed on once for each copy:
+// what this filter answers for its commands (they are swallowed) must not
+// take their place in it, or the next copy would find nothing to spool.
+GCommand* GManualDuplexFilter::spoolAgain(GCommand* page) {
+    auto children = page->createIterator();
+    while (isActive() && children->advance()) {
+        auto* child = static_cast<GCommand*>(children->current());
+        GCommand* answer = processOrKeep(child);
+        if (answer->isA() == GErrorCommand::kClassNumber)
+            return answer != child ? answer
+                                   : new GErrorCommand(static_cast<GErrorCommand*>(child)->errorCode(), child, 0);
+        const GCountedRef dropped(answer);
+    }
+    if (page->isA() == GCommandCompositeOnDisk::kClassNumber) {
+        if (const WORD status = static_cast<GCommandCompositeOnDisk*>(page)->failureStatus())
+            return new GErrorCommand(status, page, 0);
+    }
+    return new GNoCommand(0);
+}
+
 WORD GManualDuplexFilter::handlePageStart(GPageStart* start) {
     if (!fSpool.isSpooling())
         return 0;
+    // A page the driver copies comes back as the same command for each
+    // copy, and a pass turns each copy on its own: this page's turn goes
+    // into a page start of its own.
+    const GCountedRef own(start->deepCopy());
+    auto* page = static_cast<GPageStart*>(own.get());
     fSpool.enterLock();
-    preparePage(start->peekAttributes());
-    const WORD status = fSpool.openPage(start, fPageCount);
+    preparePage(page->peekAttributes());
+    const WORD status = fSpool.openPage(page, fPageCount);
     fSpool.leaveLock();
     return status;
 }

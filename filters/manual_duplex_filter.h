@@ -35,6 +35,10 @@ public:
 
     PD_STORED_FIELDS
     bool equalContents(const MPersistent* other) const override;
+    /// A page an earlier spooling filter kept, while this one spools, is
+    /// spooled again as it reads and left as it was (`spoolAgain`); every
+    /// other command as any stage's.
+    GCommand* process(GCommand* command) override;
     GCommand* transform(GCommand* command) override { return fSpool.transform(command); }
     void setAttribute(GAttribute*) override {}
     void applyAttributes(DWORD) override {}
@@ -56,6 +60,10 @@ public:
     static std::vector<DWORD> passPositions(LONG order, DWORD count);
 
 private:
+    /// Spools each command of `page` with `process`, never writing an
+    /// answer back into it; answers a no-command, or the error of a command
+    /// or of a page that could not be read.
+    GCommand* spoolAgain(GCommand* page);
     bool decide(GAttributeComposite* document, const GRenderDevice& device) const;
     void choosePassOrders();
     void preparePage(GAttributeComposite* page);

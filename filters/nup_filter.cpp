@@ -157,6 +157,7 @@ void GNupFilter::clearLayout() {
     fDocumentOrientation = fPageOrientation = 0;
     fBorders = 0;
     fCells.clear();
+    fOpenSheetEnd.reset();
     fRenderDevice = nullptr;
 }
 
@@ -403,7 +404,11 @@ GCommand* GNupFilter::transform(GCommand* command) {
             // A partial sheet is open: it ends before the document does.
             fSheetCount = 0;
             auto* composite = new GCommandComposite;
-            composite->add(new GPageEnd(0));
+            auto* end = new GPageEnd(0);
+            if (fOpenSheetEnd)
+                end->setAttributes(fOpenSheetEnd->deepCopy());
+            fOpenSheetEnd.reset();
+            composite->add(end);
             composite->add(command);
             return composite;
         }
@@ -473,10 +478,12 @@ GCommand* GNupFilter::endPage(GCommand* command) {
     composite->add(makeBorderCommand(cellFor(fSheetCount % fPagesPerSheet)));
     if (++fSheetCount >= fPagesPerSheet) {
         fSheetCount = 0;
+        fOpenSheetEnd.reset();
         composite->add(command);
     } else {
         auto* carrier = new GNullCommand(0);
         carrier->setAttributes(command->takeAttributes());
+        fOpenSheetEnd.reset(carrier->peekAttributes() ? carrier->peekAttributes()->deepCopy() : nullptr);
         composite->add(carrier);
         deleteIfUnheld(command);
     }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "filters/placement_frame.h"
+#include "framework/core/counted_ptr.h"
 #include "framework/device/media.h"
 #include "graphics/transform_attribute.h"
 #include "pipeline/peripheral.h"
@@ -126,5 +127,9 @@ private:
     GMedia fSheetMedia;
     GMedia fOutputMedia;
     std::vector<GPlacementFrame> fCells;
+    // The state of the last page end on the open sheet: the sheet's own end,
+    // made when the document ends first, carries it as a full sheet's end
+    // carries its last page's (the copies the later stages count on it).
+    GCountedRef fOpenSheetEnd;
     GRenderDevice* fRenderDevice = nullptr;  // borrowed from the document
 };

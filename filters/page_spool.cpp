@@ -6,6 +6,7 @@
 #include "framework/settings/setting_ids.h"
 #include "framework/settings/string_attribute.h"
 #include "graphics/graphic_bundle.h"
+#include "graphics/state.h"
 #include "pipeline/document_commands.h"
 #include "pipeline/job_commands.h"
 #include "pipeline/null_command.h"
@@ -134,11 +135,20 @@ bool GPageSpool::saveFontState() {
     return table->saveToFile(fFontPath) != 0;
 }
 
-void GPageSpool::appendBlankPage(GState* state) {
+// The page's end carries its copies, as a page's own end does: a later
+// stage that puts the start's state elsewhere (the pages per sheet) leaves
+// the page's copies where the driver's copies find them.
+GCountedRef GPageSpool::blankPage(GState* state) {
     auto* blank = new GCommandComposite(0);
+    auto* end = new GPageEnd(0);
+    if (const MPersistent* copies = state->findById(setting::driverCopies)) {
+        auto* endState = new GState(setting::pageState);
+        endState->add(copies->deepCopy());
+        end->setAttributes(endState);
+    }
     blank->add(new GPageStart(state, 0));
-    blank->add(new GPageEnd(0));
-    fPages.emplace_back(blank);
+    blank->add(end);
+    return GCountedRef(blank);
 }
 
 bool GPageSpool::editPageStart(GCommand* entry, const std::function<void(GAttributeComposite&)>& edit) {
@@ -252,14 +262,6 @@ void GPageSpool::endSpooling() {
     fPages.clear();
     fFiles.releaseJob();
     fSpooling = false;
-}
-
-void GPageSpool::replayAhead(GCommand* ending) {
-    if (!fReplay)
-        return;
-    for (const GCountedRef& page : fPages)
-        fReplay->add(page.get());
-    fReplay->add(ending);
 }
 
 void GPageSpool::discard() {

@@ -82,7 +82,9 @@ public:
     std::vector<GCountedRef>& pages() { return fPages; }
     void append(const GCountedRef& page) { fPages.push_back(page); }
     /// Appends a page with nothing on it, started with `state` (taken).
-    void appendBlankPage(GState* state);
+    void appendBlankPage(GState* state) { fPages.push_back(blankPage(state)); }
+    /// A page with nothing on it, started with `state` (taken).
+    static GCountedRef blankPage(GState* state);
 
     /// Runs `edit` on the page start of a list entry and writes it back: a
     /// page file's start is read and replaced (the file closed again); in a
@@ -103,9 +105,6 @@ public:
     /// Forgets the device and the page list and stops spooling; the replay
     /// keeps what it holds.
     void endSpooling();
-    /// Adds every page and then `ending` to the replay, keeping the page
-    /// list and the spooling: a first half that goes ahead of the rest.
-    void replayAhead(GCommand* ending);
     bool hasReplay() const { return fReplay != nullptr; }
     /// Adds one command (a page of the list, an ending) to the replay.
     void replayEntry(const GCountedRef& entry) {

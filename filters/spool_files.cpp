@@ -167,7 +167,9 @@ std::string GSpoolFiles::pagePathOf(const std::u16string& name) const {
 
 // Only the user's own names can be a gone job's: anyone may make a name of
 // the spool's forms, and such a name costs one look, never a lock made for
-// it or anything of it opened. A job whose lock someone holds runs.
+// it or anything of it opened. A job whose lock someone holds runs, and so
+// does one whose folder someone holds (removeFolder cannot take it), its
+// lock file's name gone or not.
 void GSpoolFiles::reclaimLeftovers() const {
     RWFileSystem& files = RWCurrentFileSystem();
     std::map<std::string, std::string> jobs;  // each job's folder (or none) under its lock name

@@ -13,9 +13,12 @@
 // number of its pages; the folder goes first, empty. Each page's two files
 // are named in the folder with the page count ("1.rpg"), and with a retry
 // number where something the job may not remove stands at the name
-// ("1-1.rpg"). A stem whose lock file no one holds, or that has none,
-// belongs to a job that ended without removing its files: whoever takes
-// its lock removes them. A document start does so for the user's own
+// ("1-1.rpg"). A stem whose lock file no one holds, or that has none, and
+// whose folder no one holds, belongs to a job that ended without removing
+// its files: whoever takes its lock and its folder removes them. The hold on
+// the folder decides: in a directory without the sticky bit any user may
+// remove the lock file's name of a job that runs, but no other user can
+// open the folder, let alone take or undo its hold. A document start does so for the user's own
 // folders of every kind of spool the directory lists (the filters' kinds
 // differ in their extensions), a bounded number of names at a time; and
 // where a directory cannot be listed, the job that draws a gone job's stem
@@ -62,8 +65,8 @@ public:
     bool chooseDirectory(const std::vector<std::u16string>& directories, WORD& status);
 
     /// Removes the user's own folders (and their files) and lock files of
-    /// the stems of every kind of spool the directory lists whose lock no
-    /// one holds; a name that is not the user's own is looked at once and
+    /// the stems of every kind of spool the directory lists whose lock and
+    /// folder no one holds; a name that is not the user's own is looked at once and
     /// left. At most a bounded number of names is acted on: the rest waits
     /// for the next start.
     void reclaimLeftovers() const;

@@ -159,7 +159,17 @@ public:
         return held;
     }
 
+    // A directory held alone refuses the look for deletion, as it refuses
+    // every open: one this process holds is its own while its name still
+    // names it.
     bool isOwnDirectory(const char* path) override {
+        std::uint64_t held = 0;
+        if (fHeld.of(path, [&](HANDLE handle) { return handle && KMFileIndex(handle, held) == 0; })) {
+            std::uint64_t named = 0;
+            return fHeld.at(path, [&](HANDLE directory, const char* name) {
+                       return KMFileIndexIn(directory, name, true, named) == 0;
+                   }) && named == held;
+        }
         return fHeld.at(path,
                         [](HANDLE directory, const char* name) { return KMFileMayDeleteIn(directory, name, true); });
     }

@@ -31,6 +31,7 @@ constexpr ULONG kCaseInsensitive = 0x40;
 // in a shared directory never turns the open to another file.
 constexpr ULONG kOpenAsItself = FILE_OPEN_REPARSE_POINT;
 constexpr ULONG kShareAll = 7;
+constexpr ULONG kShareNone = 0;
 constexpr LONG kLargestPosition = 0x7FFFFFFE;
 // The longest narrow path: its wide form must fit a counted string.
 constexpr std::size_t kLongestPath = 0x7FFE;
@@ -255,12 +256,15 @@ HANDLE KMFileOpenShareIn(HANDLE directory, const char* name, int flags, int shar
     return handle;
 }
 
-// Listed, and deleted as the last handle closes when it is empty.
+// Listed, and deleted as the handle closes when it is empty. The handle
+// shares the directory with no other: while it is open, no one else opens
+// the directory itself (so a job's folder is taken over only when no job
+// holds it), and the names in it are reached through the handle.
 HANDLE KMDirectoryOpenIn(HANDLE directory, const char* name, bool make) {
     HANDLE handle = nullptr;
     withName(name, [&](UNICODE_STRING& wide) {
         handle =
-            openNative(directory, &wide, FILE_LIST_DIRECTORY | kDelete | kSynchronize, kAttributeNormal, kShareAll,
+            openNative(directory, &wide, FILE_LIST_DIRECTORY | kDelete | kSynchronize, kAttributeNormal, kShareNone,
                        make ? 2 : 1, FILE_DIRECTORY_FILE | kSynchronous | kOpenAsItself | kDeleteOnClose);
     });
     return handle;
@@ -385,6 +389,20 @@ bool KMFileMayDeleteIn(HANDLE directory, const char* path, bool isDirectory) {
             gBinding.close(handle);
     });
     return granted;
+}
+
+int KMFileIndexIn(HANDLE directory, const char* path, bool isDirectory, std::uint64_t& index) {
+    int answer = -1;
+    const ULONG kind = isDirectory ? FILE_DIRECTORY_FILE | kSynchronous : kSynchronousNonDirectory;
+    withName(path, [&](UNICODE_STRING& name) {
+        HANDLE handle = nullptr;
+        if (NT_SUCCESS(createNative(handle, directory, &name, FILE_READ_ATTRIBUTES | kSynchronize, kAttributeNormal,
+                                    kShareAll, 1, kind | kOpenAsItself)))
+            answer = KMFileIndex(handle, index);
+        if (handle)
+            gBinding.close(handle);
+    });
+    return answer;
 }
 
 LONG KMFileLinks(HANDLE handle) {

@@ -64,10 +64,15 @@ int KMFileDeleteIn(HANDLE directory, const char* name);
 bool KMFileExistsIn(HANDLE directory, const char* name);
 /// `KMFileMayDelete` of a file, or of a directory when `isDirectory`.
 bool KMFileMayDeleteIn(HANDLE directory, const char* name, bool isDirectory);
+/// `KMFileIndex` of what stands at the name, a directory when
+/// `isDirectory`, opened as itself for its attributes alone, which no other
+/// handle refuses: 0, or -1.
+int KMFileIndexIn(HANDLE directory, const char* name, bool isDirectory, std::uint64_t& index);
 /// The directory at the name, opened as itself for listing and deletion:
 /// made here (only where nothing stands at the name) when `make`, else the
-/// one there, which only its owner may open so. It goes as the handle
-/// closes, when it is empty. Null when refused or missing.
+/// one there, which only its owner may open so, and only while no handle
+/// holds it. It goes as the handle closes, when it is empty. Null when
+/// refused, held or missing.
 HANDLE KMDirectoryOpenIn(HANDLE directory, const char* name, bool make);
 /// `KMFileList` of a directory open as `KMDirectoryOpenIn` opens it.
 bool KMDirectoryList(HANDLE directory, const std::function<void(const char*)>& each);

@@ -95,7 +95,7 @@ GCommandCompositeOnDisk::GCommandCompositeOnDisk(const std::u16string& fileName,
 
 GCommandCompositeOnDisk::GCommandCompositeOnDisk(const GCommandCompositeOnDisk& other)
     : GCommand(other), fLock(other.fLock), fStore(other.fStore), fPage(other.fPage),
-      fFontRefused(other.fFontRefused) {}
+      fFontFailure(other.fFontFailure) {}
 
 std::uint32_t GCommandCompositeOnDisk::binaryStoreSize() const {
     return GCommand::binaryStoreSize() + 4 + rwStoreSize(&fStore);
@@ -221,10 +221,23 @@ void GCommandCompositeOnDisk::reloadFontTable() const {
     toWideString(path->str(), widePath);
     GSpoolingLockGuard spooling;
     // A font file that is gone leaves the page as it was; one that someone
-    // else's stands in place of fails it.
-    if (!loader(*found->downloadTable(), widePath) &&
-        RWCurrentFileSystem().lastOpenFailure() == RWOpenFailure::kRefused)
-        *fFontRefused = true;
+    // else's stands in place of fails it, and so does one the process had
+    // no descriptor left to open.
+    if (!loader(*found->downloadTable(), widePath))
+        *fFontFailure = RWCurrentFileSystem().lastOpenFailure();
+}
+
+WORD GCommandCompositeOnDisk::failureStatus() {
+    if (!ioError())
+        return 0;
+    const RWOpenFailure font = *fFontFailure;
+    const RWOpenFailure cause = font != RWOpenFailure::kOther ? font : fStore.openFailure();
+    switch (cause) {
+    case RWOpenFailure::kRefused: return kRefused;
+    case RWOpenFailure::kNoDescriptors: return kNoDescriptors;
+    case RWOpenFailure::kOther: break;
+    }
+    return kUnreadable;
 }
 
 // A page too large to hold is walked from its file without being read

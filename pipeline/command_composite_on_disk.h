@@ -22,6 +22,7 @@
 #include "pipeline/command.h"
 #include "pipeline/decoded_page.h"
 #include "pipeline/spooled_drawing_state.h"
+#include "platform/toolsh/file_system.h"
 
 #include <atomic>
 #include <memory>
@@ -59,15 +60,23 @@ public:
     /// as this command or a copy of it lives; it goes after the file is
     /// deleted.
     void holdLock(std::shared_ptr<RWFileLock> lock) { fLock = std::move(lock); }
+    /// The statuses of a page that cannot be read back (the page spool's):
+    /// a spool failure; its file or font file refused to the user (what
+    /// stands at its name is not the file the job made there); no
+    /// descriptor left to open it.
+    static constexpr WORD kUnreadable = 2;
+    static constexpr WORD kRefused = 106;
+    static constexpr WORD kNoDescriptors = 107;
+
     /// The store's error, else 1 when the page held in memory failed or
-    /// its font file was refused.
+    /// its font file could not be opened for a cause other than its being
+    /// gone.
     LONG ioError() {
         const LONG error = fStore.hasError();
-        return error != 0 ? error : fPage->failed() || *fFontRefused ? 1 : 0;
+        return error != 0 ? error : fPage->failed() || *fFontFailure != RWOpenFailure::kOther ? 1 : 0;
     }
-    /// Whether the page's file or its font file was refused to the user:
-    /// what stands at its name is not the file the job made there.
-    bool refused() { return fStore.refused() || *fFontRefused; }
+    /// The status of the page's failure (`ioError`), by its cause.
+    WORD failureStatus();
     MPersistentCompositeOnDisk& store() { return fStore; }
 
     /// Stores commands only.
@@ -108,5 +117,7 @@ private:
     GSpooledStateWriter fStateWriter;  // what this handle stored last
     std::shared_ptr<GDecodedPage> fPage = std::make_shared<GDecodedPage>();
     // Shared by the copies, as the page read is, which other threads may walk.
-    std::shared_ptr<std::atomic<bool>> fFontRefused = std::make_shared<std::atomic<bool>>(false);
+    // Why the font file did not open (kOther: it opened, or it is gone).
+    std::shared_ptr<std::atomic<RWOpenFailure>> fFontFailure =
+        std::make_shared<std::atomic<RWOpenFailure>>(RWOpenFailure::kOther);
 };

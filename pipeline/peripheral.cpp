@@ -20,12 +20,6 @@ namespace {
 
 constexpr LONG kPeripheralVersion = 1;
 constexpr char kPointerListMark = ':';
-// The status of a spool failure, which a page that cannot be read back is.
-constexpr WORD kUnreadableComposite = 2;
-// The page spool's status for a file refused to the user (its
-// kDirectoryRefused, reported as access denied): what stands at a page's
-// name is not the file the job made there. Never a full disk.
-constexpr WORD kRefusedComposite = 106;
 
 template <class T>
 T* restoreAs(RWvistream& in, GCountedRef& into) {
@@ -254,9 +248,8 @@ GCommand* GPeripheral::processComposite(GCommand* composite) {
     // was read would lose the rest of the page without a word.
     if (composite->isA() != GCommandCompositeOnDisk::kClassNumber)
         return composite;
-    auto* page = static_cast<GCommandCompositeOnDisk*>(composite);
-    if (page->ioError())
-        return new GErrorCommand(page->refused() ? kRefusedComposite : kUnreadableComposite, composite, 0);
+    if (const WORD status = static_cast<GCommandCompositeOnDisk*>(composite)->failureStatus())
+        return new GErrorCommand(status, composite, 0);
     return composite;
 }
 

@@ -341,12 +341,19 @@ GCommand* GPeripheralComposite::startDocument(GCommand* command) {
         if (!child->isActive())
             return;
         GCommand* result = child->processOrKeep(command);
-        if (!endsThePass(result))
+        if (!endsThePass(result)) {
             command = result;
-        else if (!failure)
+        } else if (!failure) {
             failure = result;
-        else if (result != command)
+        } else if (result->isA() == GErrorCommand::kClassNumber && failure->isA() != GErrorCommand::kClassNumber) {
+            // A stage that cannot begin the document fails it, whatever an
+            // earlier one answered in its place (a spooling filter keeps
+            // the start and answers nothing).
+            deleteIfUnheld(failure);
+            failure = result;
+        } else if (result != command) {
             deleteIfUnheld(result);
+        }
         if (child->isActive())
             fDocumentStages.add(child);
     });

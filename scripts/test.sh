@@ -42,7 +42,7 @@ flags=(-DPD_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DPD_TEST_PROG
 # sanitizer's own files would upset; every other test runs under the
 # sanitizers alone, so that no tree is built twice at the same
 # instrumentation.
-uninstrumented="HostBandJobs|HostTextPlacement|HostMarkTable|HostOutputDigests|HostSpoolProcesses.(ManualDuplexPrints|TwoProcessesSpooling|AJobShortOfDescriptorsFailsAsSuchNeverAsAFullDisk)|readme_in_order_test|kernel_float_check"
+uninstrumented="HostBandJobs|HostTextPlacement|HostMarkTable|HostOutputDigests|HostSpoolProcesses.(ManualDuplexPrints|TwoProcessesSpooling|AJobShortOfDescriptorsFailsAsSuchNeverAsAFullDisk|AReversedJobWithDriverCopiesPrintsWholeOrFailsAsShortOfDescriptors)|readme_in_order_test|kernel_float_check"
 phase "the host's tests' build in the README's tree"
 BUILD_TARGETS=host_tests "$root/scripts/build.sh" build -DPD_WERROR=ON
 phase "the tests left out under the sanitizers"

@@ -78,7 +78,7 @@ MPersistentCompositeOnDiskImp::~MPersistentCompositeOnDiskImp() {
 
 void MPersistentCompositeOnDiskImp::openFile() {
     fError = 0;
-    fRefused = false;
+    fOpenFailure = RWOpenFailure::kOther;
     fClosed = false;
     fChanged = false;
     fIndex.clearSubrecords();
@@ -87,7 +87,7 @@ void MPersistentCompositeOnDiskImp::openFile() {
         return fail();
     fManager = std::make_unique<RWFileManager>(fFileName.c_str(), !fMustExist);
     if (fManager->Error()) {
-        fRefused = RWCurrentFileSystem().lastOpenFailure() == RWOpenFailure::kRefused;
+        fOpenFailure = RWCurrentFileSystem().lastOpenFailure();
         return fail();
     }
     if (fMustExist && fManager->isNew())
@@ -156,9 +156,9 @@ bool MPersistentCompositeOnDiskImp::hasError() const {
     return fError != 0 || (fManager && fManager->Error());
 }
 
-bool MPersistentCompositeOnDiskImp::refused() const {
+RWOpenFailure MPersistentCompositeOnDiskImp::openFailure() const {
     std::lock_guard guard(storeLock());
-    return fRefused;
+    return fOpenFailure;
 }
 
 void MPersistentCompositeOnDiskImp::markDamaged() {
@@ -399,7 +399,7 @@ MPersistentCompositeOnDisk::MPersistentCompositeOnDisk(const std::string& fileNa
 // close takes away the entry of the handle that made it.
 MPersistentCompositeOnDisk::MPersistentCompositeOnDisk(const MPersistentCompositeOnDisk& other)
     : MPersistent(other), fFileName(other.fFileName), fDeleteFile(other.fDeleteFile),
-      fErrorSeen(other.fErrorSeen), fRefusedSeen(other.fRefusedSeen), fWritten(other.fWritten) {
+      fErrorSeen(other.fErrorSeen), fOpenFailureSeen(other.fOpenFailureSeen), fWritten(other.fWritten) {
     open();
 }
 
@@ -411,7 +411,7 @@ MPersistentCompositeOnDisk& MPersistentCompositeOnDisk::operator=(const MPersist
     fFileName = other.fFileName;
     fDeleteFile = other.fDeleteFile;
     fErrorSeen = other.fErrorSeen;
-    fRefusedSeen = other.fRefusedSeen;
+    fOpenFailureSeen = other.fOpenFailureSeen;
     fWritten = other.fWritten;
     open();
     return *this;
@@ -457,7 +457,7 @@ void MPersistentCompositeOnDisk::close() {
     if (imp->referenceCount() == 0)
         imp->close();
     fErrorSeen = imp->hasError() ? 1 : 0;
-    fRefusedSeen = imp->refused();
+    fOpenFailureSeen = imp->openFailure();
     fImplementation.reset();
 }
 
@@ -487,11 +487,11 @@ LONG MPersistentCompositeOnDisk::hasError() {
     return fErrorSeen;
 }
 
-bool MPersistentCompositeOnDisk::refused() {
+RWOpenFailure MPersistentCompositeOnDisk::openFailure() {
     std::lock_guard guard(storeLock());
     if (fState == kOpen && fImplementation)
-        fRefusedSeen = static_cast<MPersistentCompositeOnDiskImp*>(fImplementation.get())->refused();
-    return fRefusedSeen;
+        fOpenFailureSeen = static_cast<MPersistentCompositeOnDiskImp*>(fImplementation.get())->openFailure();
+    return fOpenFailureSeen;
 }
 
 void MPersistentCompositeOnDisk::markDamaged() {

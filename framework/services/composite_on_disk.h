@@ -22,6 +22,7 @@
 #include "framework/services/record.h"
 #include "platform/toolsh/btree_on_disk.h"
 #include "platform/toolsh/file_manager.h"
+#include "platform/toolsh/file_system.h"
 
 #include <functional>
 #include <memory>
@@ -51,9 +52,10 @@ public:
     /// store does nothing more afterwards.
     void close();
     bool hasError() const;
-    /// Whether the file did not open because what stands at its name is
-    /// not the user's own file (or not the one made there).
-    bool refused() const;
+    /// Why the file did not open: what stands at its name is not the
+    /// user's own file (or not the one made there), the process may open no
+    /// more files, or anything else (also when it opened).
+    RWOpenFailure openFailure() const;
     /// Marks the store failed: a reader found an object it cannot use.
     void markDamaged();
     const std::string& fileName() const { return fFileName; }
@@ -96,7 +98,7 @@ private:
     GRecordComposite fIndex;
     std::string fFileName;
     LONG fError = 0;
-    bool fRefused = false;
+    RWOpenFailure fOpenFailure = RWOpenFailure::kOther;
     bool fMustExist = false;
     DWORD fNextKey = 1;
     bool fClosed = true;
@@ -138,9 +140,9 @@ public:
     void setDeleteFile(int deleteFile) { fDeleteFile = deleteFile; }
     /// Non-zero once the store failed; kept across a close.
     LONG hasError();
-    /// Whether the store failed as its file was refused to the user
-    /// (`MPersistentCompositeOnDiskImp::refused`); kept across a close.
-    bool refused();
+    /// Why the store's file did not open
+    /// (`MPersistentCompositeOnDiskImp::openFailure`); kept across a close.
+    RWOpenFailure openFailure();
     /// Marks the open store failed, as a read that failed does.
     void markDamaged();
 
@@ -174,7 +176,7 @@ private:
     GCountedRef fImplementation;
     LONG fDeleteFile = 0;
     LONG fErrorSeen = 0;
-    bool fRefusedSeen = false;
+    RWOpenFailure fOpenFailureSeen = RWOpenFailure::kOther;
     // Closed after being open: the file holds the index, and a reopen that
     // finds it missing or emptied (another job took the name, or it was
     // deleted) fails instead of reading back an empty store.

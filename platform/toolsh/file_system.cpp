@@ -278,7 +278,10 @@ public:
         return removed;
     }
 
-    // A directory made here that cannot be held is removed again.
+    // A directory made here that cannot be held is removed again. The hold
+    // locks the directory itself, which no one else may open: a job's
+    // folder is taken over only when no job holds it, whatever became of
+    // its lock file's name.
     std::unique_ptr<RWHeldDirectory> holdDirectory(const char* path, RWDirectoryHold how) override {
         const bool makes = how == RWDirectoryHold::kMake;
         if (makes && noted(gHeldDirectories.at(path, [&](int directory, const char* name) {
@@ -289,6 +292,13 @@ public:
         struct stat info {};
         if (descriptor >= 0 && (::fstat(descriptor, &info) != 0 || !isOwnPrivateDirectory(info))) {
             refuse(descriptor);
+            return nullptr;
+        }
+        if (descriptor >= 0 && ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            ::close(descriptor);
+            tLastFailure = RWOpenFailure::kOther;
+            if (makes)
+                unlinkAt(path, AT_REMOVEDIR);
             return nullptr;
         }
         if (descriptor < 0) {

@@ -34,10 +34,13 @@ public:
 };
 
 /// A job's own directory in a shared directory, held open while the object
-/// lives. Every name directly under its path is made, opened, looked at,
-/// listed and removed through the held directory, never by a lookup of the
-/// path, which another user of the shared directory may have replaced. It
-/// goes as the object goes, when it is empty and its name still names it.
+/// lives, and held alone: while it is held no one else holds it, so a
+/// directory that can be held belongs to no running job, whatever became of
+/// the job's other names. Every name directly under its path is made,
+/// opened, looked at, listed and removed through the held directory, never
+/// by a lookup of the path, which another user of the shared directory may
+/// have replaced. It goes as the object goes, when it is empty and its name
+/// still names it.
 class RWHeldDirectory {
 public:
     virtual ~RWHeldDirectory() = default;
@@ -109,9 +112,9 @@ public:
     /// name, a directory) or when it could not be removed.
     virtual bool removeUnheld(const char* path) = 0;
     /// The directory at `path`, held as `how` says; null when it could not
-    /// be made (`exists` tells whether something stands at the name) or
-    /// what stands there is not the user's own directory. Never through a
-    /// link.
+    /// be made (`exists` tells whether something stands at the name), what
+    /// stands there is not the user's own directory, or another holds it.
+    /// Never through a link.
     virtual std::unique_ptr<RWHeldDirectory> holdDirectory(const char* path, RWDirectoryHold how) = 0;
     /// Whether the name holds the caller's own directory, looked at as
     /// itself and left as it is, as `isOwnFile` looks at a file.

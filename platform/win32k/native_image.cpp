@@ -429,15 +429,18 @@ NTSTATUS ZwQueryInformationFile(HANDLE FileHandle, IO_STATUS_BLOCK* IoStatusBloc
     NativeFile* file = fileOf(FileHandle);
     NTSTATUS status = STATUS_SUCCESS;
     std::uintptr_t written = 0;
-    if (!file || file->fd < 0 || !FileInformation) {
+    const bool named = FileInformationClass == FileInternalInformation || FileInformationClass == FileStandardInformation;
+    if (!file || (file->fd < 0 && !named) || !FileInformation) {
         status = STATUS_INVALID_HANDLE;
     } else if (FileInformationClass == FilePositionInformation) {
         const off_t here = ::lseek(file->fd, 0, SEEK_CUR);
         status = here < 0 ? statusOf(errno)
                           : answer(FILE_POSITION_INFORMATION{{here}}, FileInformation, Length, written);
-    } else if (FileInformationClass == FileInternalInformation || FileInformationClass == FileStandardInformation) {
+    } else if (named) {
+        // A handle opened for no data access answers for what it opened.
         struct stat info {};
-        if (::fstat(file->fd, &info) != 0)
+        const int open = file->fd >= 0 ? file->fd : file->shareFd;
+        if (open >= 0 ? ::fstat(open, &info) != 0 : !lookAt(file->where, info, true))
             status = statusOf(errno);
         else if (FileInformationClass == FileInternalInformation)
             status = answer(FILE_INTERNAL_INFORMATION{{static_cast<std::int64_t>(info.st_ino)}}, FileInformation,

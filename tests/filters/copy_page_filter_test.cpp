@@ -165,22 +165,28 @@ TEST(CopyPageFilter, AFailedFontSaveFailsThePageAndKeepsItOnceInTheSpool) {
               "!2 S p1 p1 p1 p2 p3 p3 p3 E");
 }
 
-TEST(CopyPageFilter, AfterAFirstHalfTheEndReplaysFromTheMiddleEntry) {
+// Copies made page by page once put one copy's front on another's back in
+// a document printed on both sides by hand: the first half's pass takes
+// every other page. Each copy is made of whole sheets, front and back, an
+// odd last page with a blank back; the pages after the first half follow
+// at the end.
+TEST(CopyPageFilter, AroundAFirstHalfEachCopyIsMadeOfWholeSheets) {
     SpoolDirectory directory;
     SpoolDevice device(1, {memoryTable()});
     GCopyPageFilter filter;
     std::vector<GCommand*> commands{documentStart(device, kThreeLowCopies)};
-    for (SHORT mark : {1, 2})
+    for (SHORT mark : {1, 2, 3})
         for (GCommand* command : page(mark))
             commands.push_back(command);
     commands.push_back(new GManualDuplexFirstHalf(0));
-    for (SHORT mark : {3, 4})
+    for (SHORT mark : {4, 5})
         for (GCommand* command : page(mark))
             commands.push_back(command);
     commands.push_back(new GDocumentEnd(0));
     {
         const auto answers = feed(filter, commands);
-        EXPECT_EQ(replayOf(answers), "S p1 p1 p1 p2 p2 p2 H p3 p3 p3 p4 p4 p4 E");
+        EXPECT_EQ(replayOf(answers),
+                  "S p1 p2 p1 p2 p1 p2 p3 blank p3 blank p3 blank H p4 p5 p4 p5 p4 p5 E");
     }
     device.downloadTable()->releaseAll();
     EXPECT_TRUE(directory.files().empty());

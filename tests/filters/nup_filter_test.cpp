@@ -281,6 +281,9 @@ TEST_F(NupFilterTest, EachPageEndBringsItsBorderAndOnlyAFullSheetEnds) {
     }
 }
 
+// The partial sheet's end carries what its last page's end carried, as a
+// full sheet's own end does: the copies the driver makes of the sheet,
+// which the later stages read there, among them.
 TEST_F(NupFilterTest, APartialSheetGetsOnePageEndBeforeTheDocumentEnd) {
     for (int pages : {5, 8}) {
         SCOPED_TRACE(pages);
@@ -288,7 +291,11 @@ TEST_F(NupFilterTest, APartialSheetGetsOnePageEndBeforeTheDocumentEnd) {
         int sheetEnds = 0;
         for (int page = 0; page < pages; ++page) {
             send(pageStart(mediaOf(kLetter, 0)));
-            const GCountedRef end = send(new GPageEnd(0));
+            auto* pageEnd = new GPageEnd(0);
+            auto* endState = new GState(setting::pageState);
+            endState->add(new GValueAttribute(static_cast<SHORT>(page + 1), setting::driverCopies));
+            pageEnd->setAttributes(endState);
+            const GCountedRef end = send(pageEnd);
             for (GCommand* command : leaving(static_cast<GCommand*>(end.get())))
                 sheetEnds += command->isA() == GPageEnd::kClassNumber;
         }
@@ -298,6 +305,7 @@ TEST_F(NupFilterTest, APartialSheetGetsOnePageEndBeforeTheDocumentEnd) {
         if (pages % 4) {
             ASSERT_EQ(commands.size(), 2u);
             EXPECT_EQ(commands[0]->isA(), GPageEnd::kClassNumber);
+            EXPECT_EQ(valueIn(commands[0], setting::driverCopies), pages) << "the last page's end's state";
             EXPECT_EQ(commands[1]->isA(), GDocumentEnd::kClassNumber);
         } else {
             ASSERT_EQ(commands.size(), 1u);

@@ -52,7 +52,7 @@ constexpr DigestRow kDigests[] = {
     {65, "Office Laser", nullptr, 1097, 0x46A9A815},
     {108, "Office Laser XL", nullptr, 32406, 0xC9EE15C6},
     {185, "Office Laser PS", nullptr, 280702, 0x9AA2DAAA},
-    {23, "Office Laser", nullptr, 51887, 0x3561C0AD},
+    {23, "Office Laser", nullptr, 60643, 0xF18754FD},
     {34, "Office Laser XL", nullptr, 7233, 0x728774EF},
     {75, "Office Laser PS", nullptr, 248236, 0x605A6F44},
     {67, "Office Laser", nullptr, 468967, 0xE036AF1D},

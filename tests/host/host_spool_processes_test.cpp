@@ -133,28 +133,31 @@ SpoolRun playWithDescriptors(const std::filesystem::path& job, const std::string
     return playGated(job, printer, descriptors, errors, [](pid_t) {});
 }
 
-/// Plays `job` on `printer` in a host of its own, without TMP or TEMP, and
-/// kills it the moment its first page file (named with `pageExtension`)
-/// stands in its folder (named with `folderExtension`) in `spool`: a job
-/// killed while it spools. False when the host ended before.
-bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::path& spool,
-                       const std::string& printer = "Office Laser", const std::string& pageExtension = ".rpg",
-                       const std::string& folderExtension = ".rdr") {
+/// Plays `job` on `printer` in a host of its own, without TMP or TEMP, its
+/// output into `out` (none: nowhere), and answers its process id the moment
+/// its first page file (named with `pageExtension`) stands in its folder
+/// (named with `folderExtension`) in `spool`: a job while it spools.
+/// `spooling` tells whether it got there before the host ended.
+pid_t playUntilSpooling(const std::filesystem::path& job, const std::filesystem::path& spool,
+                        const std::string& printer, const std::string& pageExtension,
+                        const std::string& folderExtension, bool& spooling,
+                        const std::filesystem::path& out = "/dev/null") {
     const HostEnvironment environment;
+    spooling = false;
     const int watch = ::inotify_init1(IN_CLOEXEC);
     if (watch < 0 || ::inotify_add_watch(watch, spool.c_str(), IN_CREATE) < 0)
-        return false;
+        return -1;
     const pid_t child = ::fork();
     if (child == 0) {
+        const int said = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int nowhere = ::open("/dev/null", O_WRONLY);
-        ::dup2(nowhere, 1);
+        ::dup2(said, 1);
         ::dup2(nowhere, 2);
         ::execle(kHostPath, kHostPath, "play", job.c_str(), "--printer", printer.c_str(), nullptr,
                  environment.get());
         ::_exit(127);
     }
     const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-    bool spooling = false;
     while (!spooling) {
         pollfd waits[2] = {{watch, POLLIN, 0}, {ended, POLLIN, 0}};
         if (::poll(waits, ended >= 0 ? 2 : 1, -1) < 0 || (waits[1].revents & POLLIN))
@@ -170,12 +173,31 @@ bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
     if (ended >= 0)
         ::close(ended);
     ::close(watch);
+    return child;
+}
+
+/// The exit code of the host `child`, once it ended; -1 when it did not
+/// end by itself.
+int exitCodeOf(pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// Plays `job` as `playUntilSpooling` does and kills it the moment it
+/// spools. False when the host ended before.
+bool killWhileSpooling(const std::filesystem::path& job, const std::filesystem::path& spool,
+                       const std::string& printer = "Office Laser", const std::string& pageExtension = ".rpg",
+                       const std::string& folderExtension = ".rdr") {
+    bool spooling = false;
+    const pid_t child = playUntilSpooling(job, spool, printer, pageExtension, folderExtension, spooling);
+    if (child < 0)
+        return false;
+    ::kill(child, SIGKILL);
+    exitCodeOf(child);
     return spooling;
 }
 
@@ -620,6 +642,17 @@ Marks markedPagesReversed(int pages) {
     return marks;
 }
 
+/// The pages of a job file as the printer named reads them: "Office Laser"
+/// in PCL 5e, the PCL XL printers in one pass; `fault` tells what could
+/// not be read.
+Marks printedPages(const std::string& printer, const std::string& bytes, std::string& fault) {
+    if (printer == "Office Laser")
+        return pcl5ePages(passesLanguagePart(bytes, "PCL"), fault);
+    XLPasses read = pclXlPasses(passesLanguagePart(bytes, "PCLXL"));
+    fault = read.fault;
+    return read.passes.front();
+}
+
 // Every live page file once held a descriptor for its lock: a reversed job
 // of more pages than the process may open files failed at the page past
 // the limit, reported as a full disk (under a limit of 64, at page 59).
@@ -671,6 +704,75 @@ TEST_F(HostSpoolProcesses, AJobShortOfDescriptorsFailsAsSuchNeverAsAFullDisk) {
             EXPECT_EQ(said.find("(error 112: "), std::string::npos) << descriptors << " descriptors: " << said;
         }
         EXPECT_TRUE(printed);
+        EXPECT_TRUE(shortOfDescriptors) << "no limit met the spool's opens";
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(hostPath(u"\\SystemRoot\\System32\\Spool\\Printers")));
+}
+
+/// The marks of a page of `markedReversedJob`, each printed `copies` times
+/// in a row.
+Marks repeated(const Marks& pages, int copies) {
+    Marks marks;
+    for (const int page : pages)
+        marks.insert(marks.end(), static_cast<size_t>(copies), page);
+    return marks;
+}
+
+// The copy filter kept every page of a reversed job open as it took them
+// from the reverse filter, one descriptor a page, and a page it could then
+// not open was taken for a piece of a page and dropped: a 100-page reversed
+// job with three driver copies under a limit of 64 descriptors printed 165
+// of its 300 pages and reported success. It now opens a page for its
+// read-back alone and prints every copy of every page. From a limit too
+// tight for the driver to start up to ones that let it print, each job
+// prints every copy of every page or fails, never as a full disk: a copy
+// filter that could not begin its spool once let the pages pass with no
+// copies and reported success.
+TEST_F(HostSpoolProcesses, AReversedJobWithDriverCopiesPrintsWholeOrFailsAsShortOfDescriptors) {
+    if (kAddressSanitizedBuild)
+        GTEST_SKIP() << "the sanitizers' checks open files of their own, which limits this tight refuse";
+    ASSERT_EQ(host("install").exitCode, 0) << errors();
+    ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
+    makeSpoolDirectory();
+    const std::filesystem::path job = fRoot.path() / "job.job";
+    const std::filesystem::path said = fRoot.path() / "limited.txt";
+    constexpr int kCopies = 3;
+    const auto withCopies = [&](int pages) {
+        std::string script = markedReversedJob(pages);
+        script.insert(script.find("reverse\n"), "copies " + std::to_string(kCopies) + "\nmedia 17\n");
+        std::ofstream(job, std::ios::binary) << script;
+    };
+    // The pages as the printer reads them, or nothing when the job failed.
+    const auto printed = [&](const char* printer, int descriptors) -> std::optional<Marks> {
+        const SpoolRun run = playWithDescriptors(job, printer, descriptors, said);
+        if (run.exitCode != 0)
+            return std::nullopt;
+        std::string fault;
+        const Marks marks = printedPages(printer, printedBy(run), fault);
+        EXPECT_EQ(fault, "");
+        return marks;
+    };
+    for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+        SCOPED_TRACE(printer);
+        constexpr int kPages = 100;
+        withCopies(kPages);
+        EXPECT_EQ(printed(printer, 64), repeated(markedPagesReversed(kPages), kCopies)) << spooledFileText(said);
+        constexpr int kFewPages = 3;
+        withCopies(kFewPages);
+        int printedWhole = 0;
+        bool shortOfDescriptors = false;
+        for (int descriptors = 4; descriptors <= 14 && printedWhole < 2; ++descriptors) {
+            const std::optional<Marks> marks = printed(printer, descriptors);
+            const std::string failure = spooledFileText(said);
+            if (marks) {
+                EXPECT_EQ(*marks, repeated(markedPagesReversed(kFewPages), kCopies)) << descriptors << " descriptors";
+                ++printedWhole;
+            } else {
+                shortOfDescriptors = shortOfDescriptors || failure.find("(error 4: ") != std::string::npos;
+                EXPECT_EQ(failure.find("(error 112: "), std::string::npos) << descriptors << " descriptors: " << failure;
+            }
+        }
+        EXPECT_GT(printedWhole, 0);
         EXPECT_TRUE(shortOfDescriptors) << "no limit met the spool's opens";
     }
     EXPECT_TRUE(std::filesystem::is_empty(hostPath(u"\\SystemRoot\\System32\\Spool\\Printers")));
@@ -819,6 +921,14 @@ bool setTempDirectoryLocation(const char16_t* printer, const std::filesystem::pa
     return set == ERROR_SUCCESS;
 }
 
+/// Makes `shared` a directory every user may write (mode 0777, no sticky
+/// bit) and the temporary directory of both printers.
+bool makeSharedTempDirectory(const std::filesystem::path& shared) {
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    return setTempDirectoryLocation(u"Office Laser", shared) && setTempDirectoryLocation(u"Office Laser XL", shared);
+}
+
 // The printer's temporary directory may be any directory, one where every
 // user may make and replace names (mode 0777, no sticky bit). Another user
 // there who replaced each new page and font name of a reversed job with a
@@ -836,10 +946,7 @@ TEST_F(HostSpoolProcesses, LinksPutAtTheNamesOfASpooledJobsFilesReceiveNothingOf
     ASSERT_EQ(host("install").exitCode, 0) << errors();
     ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
     const std::filesystem::path shared = fRoot.path() / "shared";
-    std::filesystem::create_directory(shared);
-    std::filesystem::permissions(shared, std::filesystem::perms::all);
-    ASSERT_TRUE(setTempDirectoryLocation(u"Office Laser", shared));
-    ASSERT_TRUE(setTempDirectoryLocation(u"Office Laser XL", shared));
+    ASSERT_TRUE(makeSharedTempDirectory(shared));
     constexpr int kPages = 20;
     const std::filesystem::path job = fRoot.path() / "salaries.job";
     std::ofstream(job, std::ios::binary) << markedReversedJob(kPages, "SECRET SALARY 12345");
@@ -889,16 +996,65 @@ TEST_F(HostSpoolProcesses, LinksPutAtTheNamesOfASpooledJobsFilesReceiveNothingOf
             }
             EXPECT_EQ(run.exitCode, 0) << errors();
             if (run.exitCode == 0) {
-                const std::string printed = printedBy(run);
                 std::string fault;
-                const Marks marks = std::string(printer) == "Office Laser"
-                                        ? pcl5ePages(passesLanguagePart(printed, "PCL"), fault)
-                                        : pclXlPasses(passesLanguagePart(printed, "PCLXL")).passes.front();
-                EXPECT_EQ(marks, markedPagesReversed(kPages)) << fault;
+                EXPECT_EQ(printedPages(printer, printedBy(run), fault), markedPagesReversed(kPages)) << fault;
             }
             for (const auto& entry : std::filesystem::directory_iterator(shared))
                 std::filesystem::remove_all(entry.path());
             std::filesystem::remove_all(attack.target);
+        }
+    }
+}
+
+// In a directory every user may write, without the sticky bit, anyone may
+// remove any name there. A job start took a folder whose lock name was
+// gone for a gone job's and emptied it while its job still ran: a reversed
+// job failed as a full disk ("(error 112)"), and one whose copies the
+// driver made printed part of its pages and reported success. A job start
+// now judges a folder by the hold on the folder itself, which no other user
+// can take or undo: with the running job's lock name removed and another
+// job played to its end meanwhile, the running job prints every page, on
+// either library.
+TEST_F(HostSpoolProcesses, AJobStartNeverTakesTheFolderOfAJobThatRunsWhoseLockNameAnotherRemoved) {
+    ASSERT_EQ(host("install").exitCode, 0) << errors();
+    ASSERT_EQ(host("install --model pclxl").exitCode, 0) << errors();
+    const std::filesystem::path shared = fRoot.path() / "shared";
+    ASSERT_TRUE(makeSharedTempDirectory(shared));
+    constexpr int kPages = 40;
+    const std::filesystem::path running = fRoot.path() / "running.job";
+    const std::filesystem::path next = fRoot.path() / "next.job";
+    std::ofstream(next, std::ios::binary) << reversedJob("Next", 2);
+    const std::filesystem::path said = fRoot.path() / "running.out";
+    for (const char* printer : {"Office Laser", "Office Laser XL"}) {
+        for (const int copies : {1, 3}) {
+            SCOPED_TRACE(std::string(printer) + ", " + std::to_string(copies) + " copies");
+            std::string script = markedReversedJob(kPages);
+            if (copies > 1)
+                script.insert(script.find("reverse\n"), "copies " + std::to_string(copies) + "\nmedia 17\n");
+            std::ofstream(running, std::ios::binary) << script;
+            bool spooling = false;
+            const pid_t job = playUntilSpooling(running, shared, printer, ".rpg", ".rdr", spooling, said);
+            ASSERT_GT(job, 0);
+            ASSERT_TRUE(spooling) << "the host ended before it spooled";
+            ::kill(job, SIGSTOP);
+            int removed = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(shared))
+                removed += entry.path().extension() == ".rlk" && std::filesystem::remove(entry.path());
+            EXPECT_EQ(removed, 1) << "the running job's lock name";
+            const SpoolRun other = host("play '" + next.string() + "' --printer '" + printer + "'");
+            EXPECT_EQ(other.exitCode, 0) << errors();
+            ::kill(job, SIGCONT);
+            const int exitCode = exitCodeOf(job);
+            EXPECT_EQ(exitCode, 0) << "the running job failed";
+            if (exitCode == 0) {
+                std::string fault;
+                EXPECT_EQ(printedPages(printer, printedBy({0, spooledFileText(said)}), fault),
+                          repeated(markedPagesReversed(kPages), copies))
+                    << fault;
+            }
+            EXPECT_TRUE(std::filesystem::is_empty(shared)) << "the running job's files stay";
+            for (const auto& entry : std::filesystem::directory_iterator(shared))
+                std::filesystem::remove_all(entry.path());
         }
     }
 }
