@@ -296,7 +296,7 @@ void GPcl5e::printInArea(TextRun& run, const GTextString& codes) {
     const bool firstInside =
         !run.glyphs.empty() &&
         classifyGlyph(run.glyphs[0], run.font, run.description, run.area, run.origin.x, run.origin.y) == 0;
-    const bool upright = fText.labelAngle == real();
+    const bool upright = fHeld.text.labelAngle == real();
     const bool fixedPitch = run.description.fixedPitch == 1;
     bool controls = false;
     for (WORD i = 0; i < codes.length(); ++i)
@@ -388,9 +388,10 @@ void GPcl5e::printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte) {
     writeBatch();
     enterGl2Mode(kGl2TextMask);
     run.firstPcl = true;
-    if (run.kind == GDownloadedFont::kBitmapGlyphs && fText.labelAngle != real()) {
+    if (run.kind == GDownloadedFont::kBitmapGlyphs && (fHeld.text.labelAngle != real() || !fHeld.text.labelAngleHeld)) {
         sendRaw("DI1,0");
-        fText.labelAngle = real();
+        fHeld.text.labelAngle = real();
+        fHeld.text.labelAngleHeld = true;
     }
     selectLabelFill();
     sendRaw("LO21");
@@ -398,7 +399,7 @@ void GPcl5e::printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte) {
         selectResidentLabelFont(run.font, *run.deviceFont, run.residentCodeType);
         enterGl2Mode(0);
     } else {
-        send("FI%fA%A0", {fText.lastFontId});
+        send("FI%fA%A0", {fHeld.text.lastFontId});
         if (run.kind == GDownloadedFont::kTrueTypeData)
             send("SD4,%f25 2/A+25/i25*100/%F2", {heightParameter(run.font, run.font.emHeight())});
         sendRaw("SS");
@@ -434,8 +435,8 @@ bool GPcl5e::placeCursor(TextRun& run, LONG x, LONG y) {
 }
 
 void GPcl5e::afterCursorCharacter(TextRun& run) {
-    run.forceX = fText.textPath == 0;
-    run.forceY = fText.textPath != 0;
+    run.forceX = fHeld.text.textPath == 0;
+    run.forceY = fHeld.text.textPath != 0;
 }
 
 // A code with a byte below 32 prints as a character only as transparent
@@ -470,7 +471,7 @@ void GPcl5e::sendRotatedLabel(WORD code, LONG x, LONG y, bool twoByte) {
 }
 
 bool GPcl5e::usesRotatedLabels(const TextRun& run) const {
-    return fText.labelAngle != real() &&
+    return fHeld.text.labelAngle != real() &&
            (run.kind == GDownloadedFont::kResidentStandsIn || run.kind == GDownloadedFont::kTrueTypeData);
 }
 
@@ -616,7 +617,8 @@ void GPcl5e::printPageGlyph(TextRun& run, const GScaledFont& scaled, WORD assign
         enterGl2Mode(kGl2TextMask);
         selectLabelFill();
         sendRaw("DI;");
-        fText.labelAngle = real();
+        fHeld.text.labelAngle = real();
+        fHeld.text.labelAngleHeld = true;
         const LONG shift = fEdgeToEdge && fWorkingMedia ? fWorkingMedia->printableOrigin().x : 0;
         sendFormat("PU%d,%d;", x + shift, y);
         const LONG rotation = fRotationSent;
@@ -645,7 +647,7 @@ void GPcl5e::printPageGlyph(TextRun& run, const GScaledFont& scaled, WORD assign
     if (px < 0 || py < 0)
         return;
     moveCursor(px, py, true, true);
-    recordSelection("No Font", pageId, scaled.height(), 2, fText.vertical);
+    recordSelection("No Font", pageId, scaled.height(), 2, fHeld.text.vertical);
     selectFontId(pageId);
     fBatchLength = 0;
     putCharacter(low);
