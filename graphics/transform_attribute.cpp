@@ -31,10 +31,6 @@ SHORT addedRotation(SHORT outer, SHORT inner) {
 
 constexpr SHORT kUnbounded = 0x7FFF;
 
-real transformAttributeUsableFactor(real factor) {
-    return factor == 0 || !realIsFinite(factor) ? real(1.0f) : factor;
-}
-
 SHORT reachAlong(SHORT size, real factor) {
     const real limit = realTrunc(real(size) / factor);
     if (!(limit >= 0) || limit > kUnbounded)
@@ -92,6 +88,10 @@ std::unique_ptr<GTransformAttribute> composeTransforms(const GTransformAttribute
     return std::make_unique<GTransformAttribute>(addedRotation(outer.rotation(), inner.rotation()), offset, scale);
 }
 
+real usableScaleFactor(real factor) {
+    return factor == 0 || !realIsFinite(factor) ? real(1.0f) : factor;
+}
+
 GTransformAttribute* transformIn(const MPersistent* group) {
     MPersistent* found = group ? group->findByClass(GTransformAttribute::kClassNumber) : nullptr;
     return static_cast<GTransformAttribute*>(found);
@@ -102,8 +102,8 @@ GRect printableReach(const GTransformAttribute* transform, const GShortPair& siz
         return GRect{0, 0, size.x, size.y};
     GScaleFactors scale;
     transform->scale(scale);
-    const real x = withScale ? transformAttributeUsableFactor(scale.x) : real(1.0f);
-    const real y = withScale ? transformAttributeUsableFactor(scale.y) : real(1.0f);
+    const real x = withScale ? usableScaleFactor(scale.x) : real(1.0f);
+    const real y = withScale ? usableScaleFactor(scale.y) : real(1.0f);
     const int angle = (transform->rotation() % 360 + 360) % 360;
     const bool across = angle == 90 || angle == 270;
     return GRect{0, 0, reachAlong(across ? size.y : size.x, x), reachAlong(across ? size.x : size.y, y)};

@@ -38,6 +38,9 @@ private:
     GScaleFactors fScale;
 };
 
+/// The factor a writer places by: a zero or non-finite factor counts as 1.
+real usableScaleFactor(real factor);
+
 /// The transform a state, bundle or drawing group holds, found at any depth;
 /// null without a group or a transform in it.
 GTransformAttribute* transformIn(const MPersistent* group);

@@ -2,11 +2,20 @@
 // the drawing's clip, and the image's source and destination cut to that.
 // A clip that keeps the outside of its region leaves the page whole: its
 // bounds are those of what it leaves out.
+//
+// Where the page's placement makes the image smaller on the paper than in
+// the page's own coordinates (an n-up sheet, a scaled page), the printer
+// drops all but one source pixel of each of its dots; the image can then
+// be shrunk to the printer's dots before it is sent (`shrinkToDots`).
 #pragma once
 
 #include "graphics/clip.h"
 #include "graphics/geometry.h"
 #include "graphics/raster_graphic.h"
+
+#include <optional>
+
+class GTransformAttribute;
 
 class GVisibleImage {
 public:
@@ -27,6 +36,22 @@ public:
     const GRect& source() const { return fSource; }
     const GRect& destination() const { return fDestination; }
 
+    /// Whether the page's `placement` (null: none) makes the destination
+    /// smaller on the paper along either axis; if so, the image's rows are
+    /// to be made for `dotsDestination` and cut to `dotsCut`, and go to
+    /// `placed` in the page's coordinates.
+    bool shrinkToDots(const GTransformAttribute* placement);
+    /// The destination's extent in the printer's dots (at least one each
+    /// way, and never more than the destination's own), at the
+    /// destination's place on the paper, so that a halftone keeps the
+    /// paper's phase.
+    const GRect& dotsDestination() const { return fDotsDestination; }
+    /// The cut, carried to the dots as the destination is.
+    GClipToSingleRectangle* dotsCut() { return fDotsCut ? &*fDotsCut : nullptr; }
+    /// The destination as the cut leaves it, where the rows made at the
+    /// dots go on the page.
+    const GRect& placed() const { return fPlaced; }
+
 private:
     static GRect clippedPage(const GClip* clip, const GRect& page) {
         GRect bounds;
@@ -38,4 +63,7 @@ private:
     GClipToSingleRectangle fCut;
     GRect fSource;
     GRect fDestination;
+    std::optional<GClipToSingleRectangle> fDotsCut;
+    GRect fDotsDestination;
+    GRect fPlaced;
 };

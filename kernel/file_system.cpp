@@ -2,6 +2,7 @@
 
 #include "kernel/exit_list.h"
 #include "kernel/file_flags.h"
+#include "kernel/handle_file.h"
 #include "kernel/map_file_stream.h"
 #include "kernel/native_file.h"
 #include "platform/toolsh/file_system.h"
@@ -10,7 +11,6 @@
 #include "platform/win32/error_codes.h"
 #include "platform/win32k/engine_errors.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -42,44 +42,6 @@ public:
 
 private:
     KMStream* fStream;
-};
-
-// A file through the native calls on the one handle it was opened with,
-// each read and write a piece of it: the mapped streams hold a view of the
-// whole file, which counts in the process's memory as the file grows, and
-// reload it by its name to grow or cut it, which follows whatever another
-// user put at the name meanwhile.
-class KernelHandleFile final : public RWFileHandle {
-public:
-    explicit KernelHandleFile(HANDLE handle) : fHandle(handle) {}
-    ~KernelHandleFile() override { KMFileClose(fHandle); }
-
-    std::size_t read(void* bytes, std::size_t count) override {
-        return transferred(KMFileRead(fHandle, bytes, piece(count)));
-    }
-    std::size_t write(const void* bytes, std::size_t count) override {
-        return transferred(KMFileWrite(fHandle, bytes, piece(count)));
-    }
-    bool seek(std::int64_t offset, int origin) override {
-        if (offset < std::numeric_limits<LONG>::min() || offset > std::numeric_limits<LONG>::max())
-            return false;
-        return KMFileSeek(fHandle, static_cast<LONG>(offset), origin) >= 0;
-    }
-    std::int64_t tell() override { return KMFileTell(fHandle); }
-    // Every write went to the file.
-    bool flush() override { return true; }
-    bool truncate(std::uint64_t length) override {
-        return length <= kLargestLength && KMFileSetLength(fHandle, static_cast<LONG>(length)) == 0;
-    }
-
-private:
-    // A larger count transfers its first piece, as a short transfer.
-    static ULONG piece(std::size_t count) { return static_cast<ULONG>(std::min<std::size_t>(count, kLargestPiece)); }
-    static std::size_t transferred(LONG count) { return count > 0 ? static_cast<std::size_t>(count) : 0; }
-
-    static constexpr std::size_t kLargestPiece = 0x40000000;
-    static constexpr std::uint64_t kLargestLength = 0x7FFFFFFE;
-    HANDLE fHandle;
 };
 
 // A handle that shares the file with no other and deletes it as it closes:

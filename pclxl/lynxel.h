@@ -179,6 +179,10 @@ public:
     /// answers 1 when something was sent.
     virtual int writeImage(const GBitmap& bitmap, GClip* clip, const GRect& source, const GRect& destination,
                            int asPattern, int patternId);
+    /// `writeImage` with the rows made for `destination` apart from where
+    /// they go on the page, `placement` (null: where the chain cut them).
+    int writeImageRows(const GBitmap& bitmap, GClip* clip, const GRect& source, const GRect& destination,
+                       int asPattern, int patternId, const GRect* placement);
     /// 1 when the paint's bitmap went out as raster pattern `patternId`, 0
     /// for an empty bitmap.
     virtual int writeRasterPattern(GRasterPaint* paint, int patternId);

@@ -203,7 +203,8 @@ bool GLynxelImageWriter::compressJpeg(GRasterPipeline& pipeline, GJPEGRowEncoder
 }
 
 int GLynxelImageWriter::write(const GBitmap& bitmap, const GClip* clip, const GRect& source, const GRect& destination,
-                              int asPattern, int patternId, int continuousTone, GRect& placed) {
+                              const GRect* placement, int asPattern, int patternId, int continuousTone,
+                              GRect& placed) {
     if (destination.right <= destination.left || destination.bottom <= destination.top)
         return 0;
     BYTE mode = asPattern ? BYTE{kXLNoCompression}
@@ -219,6 +220,8 @@ int GLynxelImageWriter::write(const GBitmap& bitmap, const GClip* clip, const GR
     }
     if (!pipeline)
         return 0;
+    if (placement)
+        placed = *placement;
     GRect bounds;
     pipeline->bounds(bounds);
     const DWORD width = extent(bounds.left, bounds.right);

@@ -66,11 +66,14 @@ public:
     static DWORD blockSizeFor(DWORD largestRow);
 
     /// Sends the bitmap as an image, or as raster pattern `patternId` when
-    /// `asPattern`; `continuousTone` as for `compressModeFor`. Answers 1
-    /// when it was sent; `placed` then holds the destination as sent (cut
-    /// to the clip when the chain cut it).
+    /// `asPattern`; `continuousTone` as for `compressModeFor`. The rows are
+    /// made for `destination` and go there, or to `placement` when given
+    /// (rows made at the printer's dots for a place on the page that the
+    /// printer's page scale shrinks): the printer scales the rows to the
+    /// place. Answers 1 when it was sent; `placed` then holds the place as
+    /// sent (cut to the clip when the chain cut it).
     int write(const GBitmap& bitmap, const GClip* clip, const GRect& source, const GRect& destination,
-              int asPattern, int patternId, int continuousTone, GRect& placed);
+              const GRect* placement, int asPattern, int patternId, int continuousTone, GRect& placed);
 
 private:
     struct JpegData {

@@ -54,7 +54,11 @@ WORD GLynxel::handleRasterGraphic(GRasterGraphic* graphic) {
     const bool undo = preScaled && !(sentScale == GScaleFactors{}) && sentScale.x != 0 && sentScale.y != 0;
     if (undo)
         setScaleAndClip(GScaleFactors{real(1.0f) / sentScale.x, real(1.0f) / sentScale.y}, clip);
-    writeImage(graphic->bitmap(), visible.cut(), visible.source(), visible.destination(), 0, 0);
+    if (!preScaled && visible.shrinkToDots(inForce ? inForce : transformIn(group)))
+        writeImageRows(graphic->bitmap(), visible.dotsCut(), visible.source(), visible.dotsDestination(), 0, 0,
+                       &visible.placed());
+    else
+        writeImage(graphic->bitmap(), visible.cut(), visible.source(), visible.destination(), 0, 0);
     if (undo)
         setScaleAndClip(sentScale, clip);
     // The image's colour space is the printer's now.
@@ -74,6 +78,11 @@ void GLynxel::setScaleAndClip(const GScaleFactors& scale, GClip* clip) {
 
 int GLynxel::writeImage(const GBitmap& bitmap, GClip* clip, const GRect& source, const GRect& destination,
                         int asPattern, int patternId) {
+    return writeImageRows(bitmap, clip, source, destination, asPattern, patternId, nullptr);
+}
+
+int GLynxel::writeImageRows(const GBitmap& bitmap, GClip* clip, const GRect& source, const GRect& destination,
+                            int asPattern, int patternId, const GRect* placement) {
     if (!fStream)
         return 0;
     // A stored payload that does not expand to its geometry is no image:
@@ -93,7 +102,7 @@ int GLynxel::writeImage(const GBitmap& bitmap, GClip* clip, const GRect& source,
     const int continuousTone = !asPattern && settings.compression == 512 && isContinuousTone(image);
     GLynxelImageWriter writer(fStream, settings);
     GRect placed;
-    if (!writer.write(image, clip, source, destination, asPattern, patternId, continuousTone, placed))
+    if (!writer.write(image, clip, source, destination, placement, asPattern, patternId, continuousTone, placed))
         return 0;
     fCurrentPoint = GPoint{placed.left, placed.top};
     return 1;

@@ -295,8 +295,14 @@ private:
     /// How an image's rows go: as they are, run-length, or whichever of
     /// the two takes fewer bytes.
     enum class RowCoding { kPlain, kRunLength, kSmaller };
+    /// How `drawImage` sends an image's or a pattern cell's rows.
+    RowCoding imageCoding(int asPattern) const;
+    /// The rows are made for `destination` and go there, or to `placement`
+    /// when given (rows made at the printer's dots for a place on the page
+    /// that the page's placement shrinks), the printer scaling them to it.
     void sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip, const GRect& source,
-                   const GRect& destination, int asPattern, int transparentPattern, RowCoding coding);
+                   const GRect& destination, int asPattern, int transparentPattern, RowCoding coding,
+                   const GRect* placement = nullptr);
     /// The raster chain of `image` into `destination`, which it cuts to the
     /// clip, ending in the run-length or the plain row encoder.
     std::unique_ptr<GRasterPipeline> imagePipeline(const GBitmap& image, GClipToSingleRectangle* clip,

@@ -141,6 +141,9 @@ WORD GPostScript::handleRasterGraphic(GRasterGraphic* graphic) {
     }
     if (isBand(*graphic))
         sendImage(image, visible.cut(), visible.source(), visible.destination(), 0, 0, RowCoding::kSmaller);
+    else if (visible.shrinkToDots(fPlacement ? &*fPlacement : transformIn(group)))
+        sendImage(image, visible.dotsCut(), visible.source(), visible.dotsDestination(), 0, 0, imageCoding(0),
+                  &visible.placed());
     else
         drawImage(image, visible.cut(), visible.source(), visible.destination(), 0, 0, 0);
     if (band) {
@@ -173,10 +176,13 @@ int GPostScript::sendPattern(GRasterPaint* paint, int patternId) {
 // that is shorter than its plain rows; a pattern cell always plain.
 void GPostScript::drawImage(const GBitmap& bitmap, GClipToSingleRectangle* clip, const GRect& source,
                             const GRect& destination, int asPattern, int transparentPattern, int) {
-    RowCoding coding = RowCoding::kPlain;
-    if (!asPattern)
-        coding = fRasterAscii85 ? RowCoding::kRunLength : RowCoding::kSmaller;
-    sendImage(bitmap, clip, source, destination, asPattern, transparentPattern, coding);
+    sendImage(bitmap, clip, source, destination, asPattern, transparentPattern, imageCoding(asPattern));
+}
+
+GPostScript::RowCoding GPostScript::imageCoding(int asPattern) const {
+    if (asPattern)
+        return RowCoding::kPlain;
+    return fRasterAscii85 ? RowCoding::kRunLength : RowCoding::kSmaller;
 }
 
 std::unique_ptr<GRasterPipeline> GPostScript::imagePipeline(const GBitmap& image, GClipToSingleRectangle* clip,
@@ -224,7 +230,8 @@ bool GPostScript::runLengthIsSmaller(const GBitmap& image, GClipToSingleRectangl
 // A stored payload that does not expand to its geometry is dropped: its
 // compressed bytes must never reach the printer as pixels.
 void GPostScript::sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip, const GRect& source,
-                            const GRect& destination, int asPattern, int transparentPattern, RowCoding coding) {
+                            const GRect& destination, int asPattern, int transparentPattern, RowCoding coding,
+                            const GRect* placement) {
     if (source.hasNoArea() || destination.hasNoArea())
         return;
     const GBitmap image = bitmap.isCompressed() ? bitmap.expanded() : bitmap;
@@ -240,6 +247,8 @@ void GPostScript::sendImage(const GBitmap& bitmap, GClipToSingleRectangle* clip,
     }
     GRect placed = destination;
     const std::unique_ptr<GRasterPipeline> pipeline = imagePipeline(image, clip, source, placed, compression != 0);
+    if (placement)
+        placed = *placement;
     GRect bounds;
     pipeline->bounds(bounds);
     const LONG width = bounds.right - bounds.left;

@@ -1,6 +1,6 @@
 #include "winnt40/import_statement_check.h"
 
-#include "platform/win32/code_pages.h"
+#include "framework/services/string_conversion.h"
 #include "winnt40/match_option_name.h"
 #include "winnt40/settings_key_adaptor_factory.h"
 #include "winnt40/uniform_adaptor.h"
@@ -9,12 +9,8 @@
 
 namespace {
 
-std::string narrowed(const std::u16string& text) {
-    return narrowText(text, CP_UTF8);
-}
-
 std::string nothingReads(const std::u16string& key) {
-    return "nothing in the driver reads " + narrowed(key);
+    return "nothing in the driver reads " + narrowUtf8(key);
 }
 
 // Flags and numbers take any option: a flag is set by "TRUE" alone, and
@@ -26,9 +22,9 @@ std::string optionReason(const GUniformKey& key, const std::u16string& option) {
     for (const GOptionRow& row : key.options) {
         if (matchOptionName(option.c_str(), row.name))
             return {};
-        choices += (choices.empty() ? "" : ", ") + narrowed(row.name);
+        choices += (choices.empty() ? "" : ", ") + narrowUtf8(row.name);
     }
-    return narrowed(key.key) + " has no option " + narrowed(option) + " (" + choices + ")";
+    return narrowUtf8(key.key) + " has no option " + narrowUtf8(option) + " (" + choices + ")";
 }
 
 }  // namespace

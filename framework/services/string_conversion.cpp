@@ -88,6 +88,10 @@ std::u16string widenAnsi(std::string_view text) {
     return widenText(text, CP_ACP);
 }
 
+std::string narrowUtf8(std::u16string_view wide) {
+    return narrowText(wide, CP_UTF8);
+}
+
 std::string fileSystemPath(std::u16string_view path) {
     return hostPath(path);
 }

@@ -22,6 +22,12 @@ std::string narrowAnsi(std::u16string_view wide);
 /// flavour.
 std::u16string widenAnsi(std::string_view text);
 
+#ifndef PD_KERNEL
+/// The text in UTF-8, for what people read in the host's reports and the
+/// files they write; the kernel flavour has no such conversion.
+std::string narrowUtf8(std::u16string_view wide);
+#endif
+
 /// The name the kit's files (RWFile) open the platform path `path` by: the
 /// host's name in user mode; in the kernel flavour the path as the engine
 /// takes it, which the kernel layer's files open, or empty for a path that

@@ -70,6 +70,11 @@ long readStoreAt(StoreFile& file, std::uint8_t* bytes, std::size_t count, std::u
     return static_cast<long>(file->read(bytes, count));
 }
 
+// The file holds writes back: a store is whole only once they are sent.
+bool flushStore(StoreFile& file) {
+    return file->flush();
+}
+
 void closeStore(StoreFile&) {}
 #else
 bool fileManagerIsOpen(const StoreFile& file) {
@@ -97,6 +102,10 @@ long writeStoreAt(StoreFile& file, const std::uint8_t* bytes, std::size_t count,
 
 long readStoreAt(StoreFile& file, std::uint8_t* bytes, std::size_t count, std::uint64_t offset) {
     return ::pread(file, bytes, count, static_cast<off_t>(offset));
+}
+
+bool flushStore(StoreFile&) {
+    return true;
 }
 
 void closeStore(StoreFile& file) {
@@ -404,13 +413,13 @@ bool RWFileManager::commit(RWoffset root) {
     const RWoffset offset = append(kBlockHead + size);
     if (offset == RWNIL || !writeBlock(offset, list))
         return false;
-    return writeHeader(kStateClosed, offset);
+    return writeHeader(kStateClosed, offset) && (flushStore(fFile) || fail());
 }
 
 bool RWFileManager::closeUnchanged() {
     if (fError || fNew || fBlocksWritten)
         return false;
-    return writeHeader(kStateClosed, fOpenedFreeList);
+    return writeHeader(kStateClosed, fOpenedFreeList) && (flushStore(fFile) || fail());
 }
 
 bool RWFileManager::erase() {

@@ -5,6 +5,7 @@
 
 #include "graphics/clip.h"
 #include "graphics/graphic_bundle.h"
+#include "graphics/transform_attribute.h"
 #include "graphics/visible_image.h"
 #include "tests/fonts/stored_checks.h"
 #include "tests/graphics/recording_handlers.h"
@@ -110,6 +111,60 @@ TEST(VisibleImage, ThePageCutToTheClipCutsTheImage) {
         EXPECT_EQ(visible.source(), c.source);
         EXPECT_EQ(visible.destination(), c.destinationOut);
     }
+}
+
+// Under a placement that makes it smaller on the paper, an image's rows are
+// made for its extent in the printer's dots, at its place there, and the cut
+// goes along; the rows still go to the destination (as the cut leaves it) in
+// the page's own coordinates. An image the placement does not shrink, or no
+// placement, keeps its destination.
+TEST(VisibleImage, AnImageThePlacementShrinksIsMadeAtThePrintersDots) {
+    const struct {
+        const char* name;
+        GRect source;
+        GRect destination;
+        GRect page;
+        GScaleFactors scale;
+        GPoint offset;
+        bool shrinks;
+        GRect dots;
+        GRect dotsCut;
+        GRect placed;
+    } cases[] = {
+        {"a full page sixteen-up", {0, 0, 5100, 6600}, {0, 0, 5100, 6600}, {0, 0, 32767, 32767}, {0.25f, 0.25f},
+         {100, 200}, true, {100, 200, 1375, 1850}, {100, 200, 1375, 1850}, {0, 0, 5100, 6600}},
+        {"cut by the page's reach", {0, 0, 5100, 6600}, {0, 0, 5100, 6600}, {0, 0, 4800, 6000}, {0.25f, 0.25f},
+         {0, 0}, true, {0, 0, 1200, 1500}, {0, 0, 1200, 1500}, {0, 0, 4800, 6000}},
+        // Cut within a source pixel, the destination keeps the whole pixel:
+        // the cut goes to the dots, rounded out.
+        {"cut within a source pixel", {0, 0, 10, 10}, {0, 0, 1000, 1000}, {0, 0, 955, 955}, {0.5f, 0.5f}, {0, 0},
+         true, {0, 0, 500, 500}, {0, 0, 478, 478}, {0, 0, 955, 955}},
+        {"shrunk along one axis", {0, 0, 400, 400}, {10, 10, 410, 410}, {0, 0, 32767, 32767}, {0.5f, 1.0f}, {0, 0},
+         true, {5, 10, 205, 410}, {5, 10, 205, 410}, {10, 10, 410, 410}},
+        {"less than a dot", {0, 0, 3, 3}, {0, 0, 3, 3}, {0, 0, 32767, 32767}, {0.1f, 0.1f}, {0, 0}, true,
+         {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 3, 3}},
+        {"at its own size", {0, 0, 800, 800}, {0, 0, 800, 800}, {0, 0, 32767, 32767}, {1.0f, 1.0f}, {50, 50}, false,
+         {}, {}, {}},
+        {"enlarged", {0, 0, 800, 800}, {0, 0, 800, 800}, {0, 0, 32767, 32767}, {2.0f, 2.0f}, {0, 0}, false, {}, {},
+         {}},
+        {"a zero scale places as none", {0, 0, 800, 800}, {0, 0, 800, 800}, {0, 0, 32767, 32767}, {0.0f, 0.0f},
+         {0, 0}, false, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GRasterGraphic graphic = graphicOf(c.source, c.destination);
+        GVisibleImage visible(graphic, nullptr, c.page);
+        const GTransformAttribute placement(0, c.offset, c.scale);
+        ASSERT_EQ(visible.shrinkToDots(&placement), c.shrinks);
+        if (!c.shrinks)
+            continue;
+        EXPECT_EQ(visible.dotsDestination(), c.dots);
+        ASSERT_NE(visible.dotsCut(), nullptr);
+        EXPECT_EQ(visible.dotsCut()->rectangle(), c.dotsCut);
+        EXPECT_EQ(visible.placed(), c.placed);
+    }
+    const GRasterGraphic graphic = graphicOf({0, 0, 8, 8}, {0, 0, 8, 8});
+    EXPECT_FALSE(GVisibleImage(graphic, nullptr, {0, 0, 100, 100}).shrinkToDots(nullptr));
 }
 
 TEST(RasterGraphic, WithoutAClipTheRectanglesStand) {

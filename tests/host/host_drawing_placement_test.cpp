@@ -2,7 +2,8 @@
 // jobs played through `host play` as commands and in bands: a fill and
 // wide, thin and curved strokes under a clip of several rectangles, those
 // the clip hides altogether, and images on
-// the pages of two-up and six-up sheets, which turn to landscape. The
+// the pages of two-up and six-up sheets, which turn to landscape (finer
+// pictures among them, which the writers shrink to the printer's dots). The
 // PostScript printer's sheets, as Ghostscript renders them, and the PCL 5e
 // and PCL XL printers', as the test-side painters print their streams, are
 // laid over the engine's own drawing of each group of drawings (`host
@@ -93,6 +94,18 @@ void writeChequerboard(const std::filesystem::path& path) {
             out << std::string(3, (x / 10 + y / 10) % 2 ? '\xFF' : '\0');
 }
 
+/// A 1200 x 1200 grey picture of black and white squares of 100 pixels,
+/// beside the job: placed at its own size on a six-up sheet it has some
+/// three pixels to each of the printer's dots, which the writers drop before
+/// sending it.
+void writeFineChequerboard(const std::filesystem::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P5\n1200 1200\n255\n";
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1200; ++x)
+            out << ((x / 100 + y / 100) % 2 ? '\xFF' : '\0');
+}
+
 /// Printed ink of a sheet with no engine ink within `reach`: ink where the
 /// engine drew none.
 size_t strayInk(const InkMap& printed, const InkMap& engine, int reach) {
@@ -132,6 +145,7 @@ protected:
         pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
         EXPECT_EQ(installModels({"pcl5e", "pclxl", "postscript"}), "");
         writeChequerboard(fRoot.path() / "chequers.ppm");
+        writeFineChequerboard(fRoot.path() / "fine.pgm");
     }
     void TearDown() override { unpinClock(); }
 
@@ -298,6 +312,15 @@ std::vector<DrawingCase> drawingCases() {
          "portrait",
          6,
          {{"image 600 4000 2600 6000 \"chequers.ppm\""}, {"image 2000 5000 4000 6300 \"chequers.ppm\""}},
+         ""},
+        // Finer than the printer's dots on the sheet: the PCL XL and
+        // PostScript printers get it at their dots, as the PCL 5e printer
+        // does, one of them cut where the page's printable area ends.
+        {"FinePicturesOnASixUpSheet",
+         kDrawingLetter,
+         "portrait",
+         6,
+         {{"image 600 600 1800 1800 \"fine.pgm\"", "image 4000 5600 5200 6800 \"fine.pgm\""}},
          ""},
     };
     std::vector<DrawingCase> cases;

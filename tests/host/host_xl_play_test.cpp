@@ -613,8 +613,10 @@ std::string fourUpNoise(const std::filesystem::path& directory, int side) {
 // in a spool file until the sheet ends; on this library the file was a
 // mapped view that grew with it. The sheet prints whole, as the user-mode
 // library's printer with the same writer prints it, and leaves no file.
+// The images go at the printer's dots on the sheet, about half their own
+// resolution each way.
 TEST_F(HostXLSpooledPlay, AFourUpSheetOfNoiseImagesHeldOnDiskPrintsWholeAndLeavesNothing) {
-    const std::string script = fourUpNoise(fRoot.path(), 1600);
+    const std::string script = fourUpNoise(fRoot.path(), 3600);
     const ReportedPlay reported = playReported(script);
     ASSERT_EQ(reported.played.exitCode, 0) << reported.played.errors;
     const std::vector<uint8_t> xl = xlPart(reported.played.bytes);

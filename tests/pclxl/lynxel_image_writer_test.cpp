@@ -38,7 +38,7 @@ Sent send(const GLynxelImageSettings& settings, const GBitmap& bitmap, const GRe
     GRect source;
     bitmap.bounds(source);
     Sent sent;
-    sent.answer = writer.write(bitmap, nullptr, source, destination, asPattern, 7, continuousTone, sent.placed);
+    sent.answer = writer.write(bitmap, nullptr, source, destination, nullptr, asPattern, 7, continuousTone, sent.placed);
     EXPECT_EQ(captured.stream()->error, kXLErrorNone);
     sent.read = readXL(captured.flushed());
     EXPECT_EQ(sent.read.fault, "") << "at byte " << sent.read.faultOffset;
@@ -440,7 +440,7 @@ TEST(LynxelImageWriter, SeededRandomImagesReadWhole) {
         GRect placed;
         const bool useClip = pick(0, 1);
         const bool pattern = pick(0, 3) == 0;
-        const int sent = writer.write(bitmap, useClip ? &clip : nullptr, source, destination, pattern, 3,
+        const int sent = writer.write(bitmap, useClip ? &clip : nullptr, source, destination, nullptr, pattern, 3,
                                       pick(0, 1), placed);
         EXPECT_EQ(captured.stream()->error, kXLErrorNone);
         const XLReadResult read = readXL(captured.flushed());
@@ -500,7 +500,7 @@ TEST(LynxelImageWriter, GreyPicturesAreHalftonedDotByDotToTheirEdges) {
         GLynxelImageWriter writer(captured.stream(), settings);
         GRect placed;
         ASSERT_TRUE(writer.write(bitmapOf(bits, c.width, c.height, 8, greyRamp()), clip ? &*clip : nullptr,
-                                 GRect{0, 0, c.width, c.height}, place, 0, 7, 0, placed));
+                                 GRect{0, 0, c.width, c.height}, place, nullptr, 0, 7, 0, placed));
         const XLReadResult read = readXL(captured.flushed());
         ASSERT_EQ(read.fault, "") << "at byte " << read.faultOffset;
         const std::vector<XLImage> images = decodeXLImages(read.ops);
