@@ -223,8 +223,8 @@ public:
     GPcl5eCharCodeAllocator& allocator() const;
     GPcl5eDownloadedFontList& fontList() const;
     /// The text direction last sent to GL/2, in degrees.
-    real labelAngle() const { return fText.labelAngle; }
-    LONG lastFontId() const { return fText.lastFontId; }
+    real labelAngle() const { return fHeld.text.labelAngle; }
+    LONG lastFontId() const { return fHeld.text.lastFontId; }
 
     /// Selects the fill of `target` (1 pen, 2 brush) for fill `kind` in the
     /// language in force; `keepPalette` restores the palette in force after.
@@ -268,7 +268,7 @@ public:
     /// Every figure enters GL/2, nearly always with the printer already
     /// there and nothing pending.
     void enterGl2Mode(DWORD mask) {
-        if (fInGl2 && !(mask & fPendingGl2) && (!(mask & 1u) || holdsSourceTransparency(1)))
+        if (fHeld.inGl2 && !(mask & fPendingGl2) && (!(mask & 1u) || holdsSourceTransparency(1)))
             return;
         changeToGl2Mode(mask);
     }
@@ -289,7 +289,7 @@ public:
         sendNumbered({{head, value}}, tail);
     }
     bool hasCapability(int bit) const { return (fCapabilities >> bit) & 1; }
-    int inGl2() const { return fInGl2; }
+    int inGl2() const { return fHeld.inGl2; }
     SHORT xResolution() const { return fXResolution; }
     SHORT yResolution() const { return fYResolution; }
     /// Writes `length` bytes unchanged into the output buffer; the pieces of
@@ -336,12 +336,12 @@ public:
     /// Every figure asks for its pattern transparency, nearly always the one
     /// the printer holds, which is told here without a call.
     void setPatternTransparency(LONG value) {
-        if (value != (fInGl2 ? fHeldTransparency.gl2Pattern : fHeldTransparency.pattern))
+        if (value != (fHeld.inGl2 ? fHeld.transparency.gl2Pattern : fHeld.transparency.pattern))
             changePatternTransparency(value);
     }
     void setSourceTransparency(LONG value);
     /// Whether the printer holds `value` as its source transparency.
-    bool holdsSourceTransparency(LONG value) const { return fHeldTransparency.source == value; }
+    bool holdsSourceTransparency(LONG value) const { return fHeld.transparency.source == value; }
     void setPatternIgnored(int flag);
     void configurePalettes();
     /// The grey level a colour's pattern stands for, and the grey byte the
@@ -368,11 +368,6 @@ public:
     GMedia* workingMedia() const { return fWorkingMedia; }
 
 private:
-    struct LastColor {
-        GRGBTriple color;
-        BYTE palette = 10;
-    };
-
     void clearHeldState() override;
     void createBuffer();
     void resetState();
@@ -533,9 +528,9 @@ private:
     /// black or white fill a figure asks for, as it does for most strokes of
     /// a page, is sent nothing.
     bool holdsMonochromeFill(LONG kind) {
-        if (kind != 0 || colorMode() != 2 || !fInGl2 || fPatternIgnored)
+        if (kind != 0 || colorMode() != 2 || !fHeld.inGl2 || fPatternIgnored)
             return false;
-        const GRGBTriple color = fKeptBrush.value_or(fLastBrush.color);
+        const GRGBTriple color = fKeptBrush.value_or(fHeld.brushColor.color);
         if (!isBlackOrWhite(color))
             return false;
         if (!fHeld.fillSentGl2 && (fHeld.fillType != kSolidFillType || fHeld.fillValue != shadeOf(color)))
@@ -551,16 +546,12 @@ private:
     static constexpr WORD kSolidFillType = 10;
     /// Sends `value` as the pattern transparency of the mode in force.
     void changePatternTransparency(LONG value);
-    /// After application data: no transparency is held, and the logical
-    /// operation is owed to both languages.
-    void forgetRasterOperation();
     bool holdsInputWindow() const;
 
     PclBuffer* fBuffer = nullptr;  // owned
     GPclTemplateEngine fEngine;
     // mode
-    int fInGl2 = 0;
-    GPcl5eHeldState fHeld;  // what the printer holds of the drawing state
+    GPcl5eHeldState fHeld;  // what the printer holds
     int fPageScalingSent = 0;
     DWORD fPendingPcl = 0;
     DWORD fPendingGl2 = 0;
@@ -568,16 +559,6 @@ private:
     WORD fLogicalOperation = 240;
     LONG fPatternTransparency = 1;
     LONG fSourceTransparency = 1;
-    // The transparencies the printer holds, 1 transparent as the job's
-    // reset leaves them; each mode has its own pattern transparency.
-    // Application data leaves them unknown, a value no drawing asks for.
-    static constexpr LONG kUnknownTransparency = -1;
-    struct HeldTransparency {
-        LONG source = 1;
-        LONG pattern = 1;
-        LONG gl2Pattern = 1;
-    };
-    HeldTransparency fHeldTransparency;
     // clip
     LONG fClipMode = 0;
     SHORT fClipRect[4] = {};
@@ -632,8 +613,6 @@ private:
     // colour
     // Whether the last raster paint is a hatch.
     bool fRasterPaintIsHatch = false;
-    LastColor fLastPen;
-    LastColor fLastBrush;
     int fSharedPalette = 1;
     // The colour of the last brush paint, sent lazily by the fill selection;
     // kept as a value so that a new brush costs no allocation.
@@ -646,25 +625,8 @@ private:
     bool fCustomPage = false;
     GMedia* fWorkingMedia = nullptr;  // the page's media (borrowed) or fOwnMedia
     std::unique_ptr<GMedia> fOwnMedia;
-    LONG fCursorX = 0;
-    LONG fCursorY = 0;
-    bool fCursorXUnknown = true;
-    bool fCursorYUnknown = true;
 
     // text
-    struct TextState {
-        std::string selection;  // the resident selection, "No Font" for a soft font
-        LONG fontId = 0;
-        real height{};          // on the page: the em height at the page scale
-        WORD symbolSet = 0;
-        SHORT vertical = 0;
-        real labelAngle{};
-        LONG lastFontId = -1;
-        SHORT textPath = 0;
-        int italicSimulation = 0;
-        int boldSimulation = 0;
-    };
-    TextState fText;
     std::array<BYTE, 128> fBatch{};  // cursor commands and characters of a run
     size_t fBatchLength = 0;
     // Glyph boxes asked for on this page: asking the font may render the

@@ -350,7 +350,7 @@ void GPcl5e::printInArea(TextRun& run, const GTextString& codes) {
     const bool firstInside =
         run.whole || (codes.length() > 0 && classifyGlyph(glyphAt(run, 0), run.font, run.description, run.judged,
                                                           run.origin.x, run.origin.y) == GlyphPlacement::kInside);
-    const bool upright = fText.labelAngle == real();
+    const bool upright = fHeld.text.labelAngle == real();
     const bool fixedPitch = run.description.fixedPitch == 1;
     bool controls = false;
     for (WORD i = 0; i < codes.length(); ++i)
@@ -396,7 +396,7 @@ std::optional<GRect> GPcl5e::runExtent(const TextRun& run, const GTextString& co
     const GFontDescriptionRecord& d = run.description;
     const bool simulatedItalic = run.font.renderedItalic() != 0 && d.italic == 0;
     if (!trueType || isTurned(run.font) || run.font.baselineAngle().degrees() != real() ||
-        fText.labelAngle != real() || d.vertical || isDoubleByteCodeType(d.charSet) || d.unitsPerEm <= 0 ||
+        fHeld.text.labelAngle != real() || d.vertical || isDoubleByteCodeType(d.charSet) || d.unitsPerEm <= 0 ||
         d.emHeight <= 0 || (simulatedItalic && run.font.italicSlant() == real()))
         return std::nullopt;
     SHORT box[4] = {};  // xMin, yMin, xMax, yMax in font units
@@ -494,9 +494,10 @@ void GPcl5e::printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte) {
     writeBatch();
     enterGl2Mode(kGl2TextMask);
     run.firstPcl = true;
-    if (run.kind == GDownloadedFont::kBitmapGlyphs && fText.labelAngle != real()) {
+    if (run.kind == GDownloadedFont::kBitmapGlyphs && (fHeld.text.labelAngle != real() || !fHeld.text.labelAngleHeld)) {
         sendRaw("DI1,0");
-        fText.labelAngle = real();
+        fHeld.text.labelAngle = real();
+        fHeld.text.labelAngleHeld = true;
     }
     selectLabelFill();
     sendRaw("LO21");
@@ -504,7 +505,7 @@ void GPcl5e::printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte) {
         selectResidentLabelFont(run.font, *run.deviceFont, run.residentCodeType);
         enterGl2Mode(0);
     } else {
-        send("FI%fA%A0", {fText.lastFontId});
+        send("FI%fA%A0", {fHeld.text.lastFontId});
         if (run.kind == GDownloadedFont::kTrueTypeData)
             send("SD4,%f25 2/A+25/i25*100/%F2", {heightParameter(run.font, run.font.emHeight())});
         sendRaw("SS");
@@ -539,8 +540,8 @@ bool GPcl5e::placeCursor(TextRun& run, LONG x, LONG y) {
 }
 
 void GPcl5e::afterCursorCharacter(TextRun& run) {
-    run.forceX = fText.textPath == 0;
-    run.forceY = fText.textPath != 0;
+    run.forceX = fHeld.text.textPath == 0;
+    run.forceY = fHeld.text.textPath != 0;
 }
 
 // A code with a byte below 32 prints as a character only as transparent
@@ -575,7 +576,7 @@ void GPcl5e::sendRotatedLabel(WORD code, LONG x, LONG y, bool twoByte) {
 }
 
 bool GPcl5e::usesRotatedLabels(const TextRun& run) const {
-    return fText.labelAngle != real() &&
+    return fHeld.text.labelAngle != real() &&
            (run.kind == GDownloadedFont::kResidentStandsIn || run.kind == GDownloadedFont::kTrueTypeData);
 }
 
@@ -720,7 +721,8 @@ void GPcl5e::printPageGlyph(TextRun& run, const GScaledFont& scaled, WORD assign
         enterGl2Mode(kGl2TextMask);
         selectLabelFill();
         sendRaw("DI;");
-        fText.labelAngle = real();
+        fHeld.text.labelAngle = real();
+        fHeld.text.labelAngleHeld = true;
         const LONG shift = fEdgeToEdge && fWorkingMedia ? fWorkingMedia->printableOrigin().x : 0;
         sendFormat("PU%d,%d;", x + shift, y);
         const LONG rotation = fRotationSent;
@@ -748,7 +750,7 @@ void GPcl5e::printPageGlyph(TextRun& run, const GScaledFont& scaled, WORD assign
     if (px < 0 || py < 0)
         return;
     moveCursor(px, py, true, true);
-    recordSelection("No Font", pageId, scaled.height(), 2, fText.vertical);
+    recordSelection("No Font", pageId, scaled.height(), 2, fHeld.text.vertical);
     selectFontId(pageId);
     fBatchLength = 0;
     putCharacter(low);
