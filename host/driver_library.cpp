@@ -7,6 +7,7 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -130,14 +131,13 @@ bool segmentsInsideFile(const InputFile& file) {
     if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phoff > size ||
         std::uint64_t{header.e_phnum} > (size - header.e_phoff) / sizeof(Elf64_Phdr))
         return false;
-    for (std::uint64_t i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr segment{};
-        if (!file.readAt(header.e_phoff + i * sizeof segment, {reinterpret_cast<BYTE*>(&segment), sizeof segment}))
-            return false;
-        if (segment.p_type == PT_LOAD && (segment.p_offset > size || segment.p_filesz > size - segment.p_offset))
-            return false;
-    }
-    return true;
+    // The table in one read: a job start checks each library it loads.
+    std::vector<Elf64_Phdr> segments(header.e_phnum);
+    if (!file.readAt(header.e_phoff, {reinterpret_cast<BYTE*>(segments.data()), segments.size() * sizeof(Elf64_Phdr)}))
+        return false;
+    return std::ranges::none_of(segments, [size](const Elf64_Phdr& segment) {
+        return segment.p_type == PT_LOAD && (segment.p_offset > size || segment.p_filesz > size - segment.p_offset);
+    });
 }
 
 }  // namespace
