@@ -6,8 +6,8 @@
 #include "fonts/bitmap_font_imp.h"
 #include "fonts/font.h"
 
-/// A glyph's black box in pixels: left of the origin, top above the
-/// baseline, width and height.
+/// A glyph's box in pixels: its left edge right of the origin, its top
+/// above the baseline, width and height.
 struct GGlyphBox {
     SHORT left = 0;
     SHORT top = 0;
@@ -34,9 +34,10 @@ public:
     /// The body's glyph bitmap; 0 and zero metrics without a bitmap body.
     DWORD glyphBitmap(WORD code, int cacheFlag, GGlyphBitmapMetrics& metrics, std::unique_ptr<GBuffer>& bitmap) const;
     int glyphMetrics(WORD code, GGlyphBitmapMetrics& metrics) const;
-    /// The glyph's box from its metrics (its width the advance); 1, or 0
-    /// when the font has no metrics for the code.
-    int glyphBox(WORD code, GGlyphBox& box) const;
+    /// The box of the glyph's inked pixels, as the font draws them (turned
+    /// with its glyphs); an empty box for a glyph without ink (a space). 1,
+    /// or 0 when the font has no glyph for the code.
+    int inkBox(WORD code, GGlyphBox& box) const;
 
 protected:
     GBitmapFontImp* bitmapImp() const { return dynamic_cast<GBitmapFontImp*>(implementation()); }

@@ -63,6 +63,112 @@ struct Table {
     }
 };
 
+/// The tables that map a code type's codes; `complete` when each table
+/// the mapping needs was read, so that its answers may be kept.
+struct CmapTables {
+    Table maxp;
+    Table os2;
+    Table cmap;
+    Table mort;
+    Table gsub;
+    GCmapEntry entry;
+    WORD page = 0;
+    WORD lastChar = 0;
+    bool complete = false;
+};
+
+// `OS/2` must reach past its character range (68 bytes) before its first
+// and last characters are read.
+CmapTables readCmapTables(GTTFontFileReader& reader, void* font, int vertical, DWORD codeType) {
+    CmapTables tables;
+    if (codeType == kGlyphIndexCodes)
+        tables.maxp.length = reader.readTableAt(font, kTableMaxp, 1, tables.maxp.buffer);
+    tables.os2.length = reader.readTableAt(font, kTableOS2, 1, tables.os2.buffer);
+    tables.cmap.length = reader.readTableAt(font, kTableCmap, 1, tables.cmap.buffer);
+    if (vertical) {
+        tables.mort.length = reader.readTableAt(font, kTableMort, 1, tables.mort.buffer);
+        if (tables.mort.length == 0)
+            tables.gsub.length = reader.readTableAt(font, kTableGsub, 1, tables.gsub.buffer);
+    }
+    const bool mapped = tables.os2.length >= kOS2CharRangeEnd && tables.cmap.length != 0;
+    tables.complete = mapped && (codeType != kGlyphIndexCodes || tables.maxp.length != 0);
+    if (!mapped)
+        return tables;
+    reader.findCmapEntry(tables.cmap.bytes(), codeType, tables.entry);
+    GByteCursor range = GByteCursor(tables.os2.bytes()).slice(kOS2FirstChar, 4);
+    tables.page = range.be16() & 0xF000;
+    tables.lastChar = range.be16();
+    return tables;
+}
+
+/// The code in the encoding of the chosen subtable; false when it has no
+/// form there.
+bool codeInEncoding(const CmapTables& tables, WORD code, DWORD codeType, WORD& mapped) {
+    GUnicodeConverter* converter = GUnicodeConverter::instance();
+    const auto toUnicode = [&](WORD value) {
+        mapped = converter ? converter->toUnicode(value, int(codeType)) : WORD{0};
+        return converter != nullptr;
+    };
+    mapped = code;
+    const WORD encoding = tables.entry.encoding;
+    if (encoding == kSymbolEncoding) {
+        if (tables.page != 0)
+            mapped = code < 0x100 ? code | tables.page : code;
+        else if (tables.lastChar >= 0x100 && codeType != kUnicodeCodes &&
+                 !(codeType == kSymbolCodes && majorVersion() <= 4))
+            return toUnicode(code);
+        return true;
+    }
+    if (encoding == kUnicodeEncoding) {
+        if (codeType == kUnicodeCodes || codeType == kSymbolCodes)
+            return true;
+        if (tables.page != kSymbolPage)
+            return toUnicode(code);
+        mapped = code < 0x100 ? (code | kSymbolPage) : code;
+        return true;
+    }
+    if (codeType != kUnicodeCodes)
+        return true;
+    const int target = codeTypeOfEncoding(encoding);
+    if (target == 0 || !converter)
+        return false;
+    mapped = converter->fromUnicode(code, target);
+    return true;
+}
+
+/// The glyph of the code through the chosen subtable, or 0.
+WORD glyphThroughCmap(const CmapTables& tables, WORD code, DWORD codeType) {
+    WORD mapped = 0;
+    if (!tables.entry.found || !codeInEncoding(tables, code, codeType, mapped))
+        return 0;
+    GByteCursor subtable = GByteCursor(tables.cmap.bytes()).sliceFrom(tables.entry.offset);
+    switch (tables.entry.format) {
+    case 4: return GTTFontFileReader::lookupFormat4(subtable, mapped);
+    case 2: return GTTFontFileReader::lookupFormat2(subtable, mapped);
+    default: return 0;
+    }
+}
+
+WORD verticalFormOf(const CmapTables& tables, WORD glyph) {
+    if (tables.mort.length != 0)
+        return GTTFontFileReader::verticalFormFromMort(tables.mort.bytes(), glyph);
+    if (tables.gsub.length != 0)
+        return GTTFontFileReader::verticalFormFromGsub(tables.gsub.bytes(), glyph);
+    return glyph;
+}
+
+WORD glyphFrom(const CmapTables& tables, int vertical, WORD code, DWORD codeType) {
+    if (codeType == kGlyphIndexCodes) {
+        GByteCursor numGlyphs = GByteCursor(tables.maxp.bytes()).slice(4, 2);
+        if (!numGlyphs.ok())
+            return code;
+        if (code < numGlyphs.be16())
+            return code;
+    }
+    const WORD glyph = glyphThroughCmap(tables, code, codeType);
+    return vertical ? verticalFormOf(tables, glyph) : glyph;
+}
+
 }  // namespace
 
 std::span<const WORD> GTTFontFileReader::cmapPreference(DWORD codeType) {
@@ -107,82 +213,33 @@ void GTTFontFileReader::findCmapEntry(std::span<const BYTE> cmap, DWORD codeType
     }
 }
 
+// A glyph is kept only when every table the mapping reads was read, as a
+// platform font may be missing for a while.
 WORD GTTFontFileReader::charToGlyph(void* font, int vertical, WORD code, DWORD codeType) {
-    if (codeType == kGlyphIndexCodes) {
-        Table maxp;
-        maxp.length = readTableAt(font, kTableMaxp, 1, maxp.buffer);
-        GByteCursor numGlyphs = GByteCursor(maxp.bytes()).slice(4, 2);
-        if (!numGlyphs.ok())
-            return code;
-        if (code < numGlyphs.be16())
-            return code;
-    }
-    const WORD glyph = mapThroughCmap(font, code, codeType);
-    return vertical ? verticalForm(font, glyph) : glyph;
-}
-
-// The glyph, or 0 when the code has none. `OS/2` must reach past its
-// character range (68 bytes) before its first and last characters are read.
-WORD GTTFontFileReader::mapThroughCmap(void* font, WORD code, DWORD codeType) {
-    Table os2;
-    Table cmap;
-    os2.length = readTableAt(font, kTableOS2, 1, os2.buffer);
-    cmap.length = readTableAt(font, kTableCmap, 1, cmap.buffer);
-    if (os2.length < kOS2CharRangeEnd || cmap.length == 0)
-        return 0;
-    GCmapEntry entry;
-    findCmapEntry(cmap.bytes(), codeType, entry);
-    if (!entry.found)
-        return 0;
-    GByteCursor range = GByteCursor(os2.bytes()).slice(kOS2FirstChar, 4);
-    const WORD page = range.be16() & 0xF000;
-    const WORD lastChar = range.be16();
-    GUnicodeConverter* converter = GUnicodeConverter::instance();
-    bool unconverted = false;
-    auto toUnicode = [&](WORD value) {
-        unconverted = !converter;
-        return converter ? converter->toUnicode(value, int(codeType)) : WORD{0};
-    };
-    WORD mapped = code;
-    if (entry.encoding == kSymbolEncoding) {
-        if (page != 0) {
-            if (code < 0x100)
-                mapped = code | page;
-        } else if (lastChar >= 0x100 && codeType != kUnicodeCodes &&
-                   !(codeType == kSymbolCodes && majorVersion() <= 4)) {
-            mapped = toUnicode(code);
-        }
-    } else if (entry.encoding == kUnicodeEncoding) {
-        if (codeType != kUnicodeCodes && codeType != kSymbolCodes) {
-            if (page == kSymbolPage)
-                mapped = code < 0x100 ? (code | kSymbolPage) : code;
-            else
-                mapped = toUnicode(code);
-        }
-    } else if (codeType == kUnicodeCodes) {
-        const int target = codeTypeOfEncoding(entry.encoding);
-        if (target == 0 || !converter)
-            return 0;
-        mapped = converter->fromUnicode(code, target);
-    }
-    if (unconverted)
-        return 0;
-    GByteCursor subtable = GByteCursor(cmap.bytes()).sliceFrom(entry.offset);
-    switch (entry.format) {
-    case 4: return lookupFormat4(subtable, mapped);
-    case 2: return lookupFormat2(subtable, mapped);
-    default: return 0;
-    }
-}
-
-WORD GTTFontFileReader::verticalForm(void* font, WORD glyph) {
-    Table mort;
-    mort.length = readTableAt(font, kTableMort, 1, mort.buffer);
-    if (mort.length != 0)
-        return verticalFormFromMort(mort.bytes(), glyph);
-    Table gsub;
-    gsub.length = readTableAt(font, kTableGsub, 1, gsub.buffer);
-    if (gsub.length != 0)
-        return verticalFormFromGsub(gsub.bytes(), glyph);
+    GCharacterMap* map = keptMap(codeType, vertical);
+    WORD glyph = 0;
+    if (map && map->find(code, glyph))
+        return glyph;
+    const CmapTables tables = readCmapTables(*this, font, vertical, codeType);
+    glyph = glyphFrom(tables, vertical, code, codeType);
+    if (map && tables.complete)
+        map->put(code, glyph);
     return glyph;
+}
+
+const GCharacterMap* GTTFontFileReader::characterMap(DWORD codeType, int vertical) const {
+    return codeType < kKeptCodeTypes ? fCharacterMaps[2 * codeType + (vertical ? 1 : 0)].load(std::memory_order_acquire)
+                                     : nullptr;
+}
+
+GCharacterMap* GTTFontFileReader::keptMap(DWORD codeType, int vertical) {
+    if (codeType >= kKeptCodeTypes)
+        return nullptr;
+    std::atomic<GCharacterMap*>& slot = fCharacterMaps[2 * codeType + (vertical ? 1 : 0)];
+    GCharacterMap* map = slot.load(std::memory_order_relaxed);
+    if (!map) {
+        map = new GCharacterMap;
+        slot.store(map, std::memory_order_release);
+    }
+    return map;
 }

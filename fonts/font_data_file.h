@@ -51,6 +51,8 @@ public:
 protected:
     /// Names another file for the device; the open file stays as it is.
     void setPath(std::u16string path) { fPath = std::move(path); }
+    /// Serves another device with the same file.
+    void setDevice(int device) { fDevice = device; }
 
 private:
     /// The file's bytes when its header is sound, else null.

@@ -151,7 +151,12 @@ DWORD GTTFontFile::headBoundingBox(void* font, SHORT box[4]) {
     return locked(DWORD{0}, [&](GTTFontFileReader& r) { return r.headBoundingBox(font, box); });
 }
 
+// A code whose glyph the reader keeps costs no lock.
 WORD GTTFontFile::charToGlyph(void* font, int vertical, WORD code, DWORD codeType) {
+    const GCharacterMap* map = fReader ? fReader->characterMap(codeType, vertical) : nullptr;
+    WORD glyph = 0;
+    if (map && map->find(code, glyph))
+        return glyph;
     return locked(WORD{0}, [&](GTTFontFileReader& r) { return r.charToGlyph(font, vertical, code, codeType); });
 }
 

@@ -39,7 +39,10 @@ GTTFontFileReader::GTTFontFileReader(const GTTFontFileReader& other)
       fTableCache(ttFontFileReaderCopyOf<GTTTableCache>(other.fTableCache)),
       fGlyphCache(ttFontFileReaderCopyOf<GGlyphCache>(other.fGlyphCache)) {}
 
-GTTFontFileReader::~GTTFontFileReader() = default;
+GTTFontFileReader::~GTTFontFileReader() {
+    for (std::atomic<GCharacterMap*>& map : fCharacterMaps)
+        delete map.load(std::memory_order_relaxed);
+}
 
 void GTTFontFileReader::lock() {
     if (!fLock || fLock->lock() != 0)

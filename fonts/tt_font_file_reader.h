@@ -17,6 +17,7 @@
 // `lock` around every call.
 #pragma once
 
+#include "fonts/character_map.h"
 #include "fonts/glyph_cache.h"
 #include "fonts/sfnt_tag.h"
 #include "fonts/tt_table_cache.h"
@@ -25,6 +26,8 @@
 #include "framework/core/persistent.h"
 #include "framework/services/buffer.h"
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <span>
 #include <vector>
@@ -112,6 +115,10 @@ public:
     // Character mapping.
     /// The glyph of a code of the code type; 0 when the font has none.
     WORD charToGlyph(void* font, int vertical, WORD code, DWORD codeType);
+    /// The glyphs kept of the code type's codes, which a look-up reads
+    /// without the lock; null before the code type's first `charToGlyph`,
+    /// and for a code type of 64 or more, whose glyphs are not kept.
+    const GCharacterMap* characterMap(DWORD codeType, int vertical) const;
     /// The acceptable `cmap` encoding ids (platform 3) of a code type, most
     /// preferred first.
     static std::span<const WORD> cmapPreference(DWORD codeType);
@@ -191,8 +198,8 @@ private:
                            std::vector<WORD>& ancestors);
     int prepareComponents(void* font, const GBuffer& data, DWORD code, DWORD codeType, DWORD sourceCodeType,
                           const GFontDescriptionRecord* description, std::vector<WORD>& ancestors);
-    WORD mapThroughCmap(void* font, WORD code, DWORD codeType);
-    WORD verticalForm(void* font, WORD glyph);
+    /// The map `charToGlyph` keeps for the code type, made on first use.
+    GCharacterMap* keptMap(DWORD codeType, int vertical);
     GTTTableCache& ensureTableCache();
     GGlyphCache& ensureGlyphCache();
     static void saveScalars(RWvostream& out, const Scalars& scalars);
@@ -211,4 +218,7 @@ private:
     DWORD fTablesPreloaded = 0;
     GCountedRef fTableCache;
     GCountedRef fGlyphCache;
+    // Derived from the font's tables: neither stored, compared nor copied.
+    static constexpr DWORD kKeptCodeTypes = 64;
+    std::array<std::atomic<GCharacterMap*>, 2 * kKeptCodeTypes> fCharacterMaps{};  // owned; [2 * code type + vertical]
 };

@@ -1,5 +1,7 @@
 #include "host/dialog_picture.h"
 
+#include "host/exit_status.h"
+#include "host/input_file.h"
 #include "platform/png/png_image.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/painter.h"
@@ -24,19 +26,23 @@ int writeDialogPicture(const std::string& resourceFile, const std::string& dialo
     const auto [end, status] = std::from_chars(dialogId.data(), dialogId.data() + dialogId.size(), id);
     if (status != std::errc() || end != dialogId.data() + dialogId.size() || id > 0xFFFF) {
         err << "host: dialog id must be a number from 0 to 65535, not " << dialogId << "\n";
-        return 1;
+        return kExitBadInput;
+    }
+    if (const std::string fault = inputFileFault(resourceFile); !fault.empty()) {
+        err << "host: " << fault << "\n";
+        return kExitBadInput;
     }
     const ResourceReading reading = readResourceFile(resourceFile);
     if (!reading.file) {
         err << "host: " << reading.error << "\n";
-        return 1;
+        return kExitBadInput;
     }
     const HMODULE module = loadDataModule(resourceFile);
     const HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(static_cast<WORD>(id)), nullptr, showAsIs, 0);
     if (!dialog) {
         err << "host: " << resourceFile << " has no dialog " << id << "\n";
         FreeLibrary(module);
-        return 1;
+        return kExitBadInput;
     }
     const auto picture = paintWindow(dialog);
     DestroyWindow(dialog);

@@ -40,6 +40,11 @@ std::optional<std::u16string> configurationLibrary(HANDLE printer, const std::st
 /// names none; a library that does not load gives a null holder.
 std::optional<LibraryHolder> loadConfigurationLibrary(HANDLE printer, const std::u16string& printerName);
 
+/// The library at `path` loaded, or null when it does not load or when the
+/// loader could not be asked without harm (libraryFileFault): a library
+/// cut short since it was installed fails as one that does not load.
+HMODULE loadLibraryFile(const std::u16string& path);
+
 /// The port the printer prints to, which the engine hands the driver as
 /// the PDEV's logical address; empty when the spooler does not say.
 std::u16string printerPort(HANDLE printer);
@@ -59,3 +64,19 @@ Function ddiFunction(const DRVENABLEDATA& data, ULONG index) {
     }
     return nullptr;
 }
+
+/// The first DDI function the host's engine calls that the enabled
+/// driver's table lacks, by name; null when the table has them all.
+const char* missingEngineFunction(const DRVENABLEDATA& data);
+
+/// The first entry point the host calls in a user-interface library that
+/// the loaded `module` does not export, by name; null when it has them all.
+const char* missingInterfaceEntry(HMODULE module);
+
+/// Why the library at `path` cannot be handed to the loader without harm,
+/// as "PATH reason" (with `role` before it): a file that is not a regular
+/// one, or one cut short, whose loadable segments reach past its end (the
+/// loader maps them, and the first touch beyond the end kills the
+/// process). Empty when the loader may be asked; whether it loads is the
+/// loader's to say.
+std::string libraryFileFault(const std::string& path, const std::string& role);

@@ -1,14 +1,13 @@
 #include "host/image_file.h"
 
+#include "host/input_file.h"
+
 #include <png.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <system_error>
 
 namespace {
 
@@ -177,19 +176,17 @@ void putNetpbmRow(HostImage& image, const NetpbmFormat& format, LONG y, const BY
 /// A netpbm file read row by row, so that its bytes and the DIB are never
 /// held whole at once (a page-sized picture is tens of megabytes); nothing
 /// when the header does not lie in `prefix`, the file's first bytes.
-std::optional<HostImageReading> streamNetpbm(std::ifstream& file, std::uint64_t size, std::span<const BYTE> prefix) {
+std::optional<HostImageReading> streamNetpbm(const InputFile& file, std::span<const BYTE> prefix) {
     const NetpbmHeaderReading header = readNetpbmHeader(prefix);
     if (!header.format)
         return std::nullopt;
     const NetpbmFormat& format = *header.format;
-    if ((size - format.headerBytes) / format.height < format.rowBytes)
+    if ((file.size() - format.headerBytes) / format.height < format.rowBytes)
         return failed("the file is truncated");
     HostImage image = emptyImage(format);
     std::vector<BYTE> row(static_cast<size_t>(format.rowBytes));
-    file.clear();
-    file.seekg(static_cast<std::streamoff>(format.headerBytes));
     for (LONG y = 0; y < image.height; ++y) {
-        if (!file.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(row.size())))
+        if (!file.readAt(format.headerBytes + std::uint64_t{format.rowBytes} * static_cast<std::uint64_t>(y), row))
             return failed("the image file cannot be read");
         putNetpbmRow(image, format, y, row.data());
     }
@@ -254,34 +251,24 @@ HostImageReading readPng(std::span<const BYTE> bytes) {
 }
 
 HostImageReading readImageFile(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return failed("the image file is a directory");
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return failed("the image file cannot be read");
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0)
-        return failed("the image file cannot be read");
-    if (static_cast<std::uint64_t>(size) > kMaxFileBytes)
+    const InputFile file(path);
+    if (!file.fault().empty())
+        return failed(file.fault());
+    if (file.size() > kMaxFileBytes)
         return failed("the image file is larger than 1 GiB");
     // A netpbm header is a few numbers; one with long comments is read
     // with the whole file instead.
-    std::vector<BYTE> prefix(static_cast<size_t>(std::min<std::uint64_t>(size, kNetpbmPrefixBytes)));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(prefix.data()), static_cast<std::streamsize>(prefix.size())))
+    const std::optional<std::vector<BYTE>> prefix = file.read(kNetpbmPrefixBytes);
+    if (!prefix)
         return failed("the image file cannot be read");
-    const bool png = prefix.size() >= sizeof kPngSignature &&
-                     std::equal(std::begin(kPngSignature), std::end(kPngSignature), prefix.begin());
+    const bool png = prefix->size() >= sizeof kPngSignature &&
+                     std::equal(std::begin(kPngSignature), std::end(kPngSignature), prefix->begin());
     if (!png) {
-        if (std::optional<HostImageReading> streamed = streamNetpbm(file, static_cast<std::uint64_t>(size), prefix))
+        if (std::optional<HostImageReading> streamed = streamNetpbm(file, *prefix))
             return std::move(*streamed);
     }
-    std::vector<BYTE> bytes(static_cast<size_t>(size));
-    file.clear();
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
+    const std::optional<std::vector<BYTE>> bytes = file.read(kMaxFileBytes);
+    if (!bytes)
         return failed("the image file cannot be read");
-    return png ? readPng(bytes) : readNetpbm(bytes);
+    return png ? readPng(*bytes) : readNetpbm(*bytes);
 }

@@ -3,7 +3,9 @@
 #include "host/default_files.h"
 #include "host/driver_library.h"
 #include "host/error_text.h"
+#include "host/exit_status.h"
 #include "host/host_names.h"
+#include "host/input_file.h"
 #include "host/job_events.h"
 #include "platform/agent/registry_agent.h"
 #include "platform/dmc/dmc_statements.h"
@@ -30,14 +32,31 @@ constexpr DWORD kDriverVersion = 3;
 constexpr ULONG kEngineVersion = DDI_DRIVER_VERSION_NT5;
 constexpr const char* kRootVariable = "PD_ROOT";
 
-bool isFile(const std::string& path, const char* what, std::ostream& errors) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::is_regular_file(status))
-        return true;
-    errors << "host install: the " << what << " " << path
-           << (std::filesystem::is_directory(status) ? " is a directory\n" : " does not exist\n");
-    return false;
+/// Each file the request names can be read: the libraries as the loader
+/// may be asked to load them, the data, settings and agent files; false
+/// after a message naming the first that cannot.
+bool filesReadable(const InstallRequest& request, std::ostream& errors) {
+    std::string fault = libraryFileFault(request.library, "the driver library");
+    if (fault.empty())
+        fault = inputFileFault(request.dataFile, "the data file");
+    if (fault.empty() && !request.ui.empty())
+        fault = libraryFileFault(request.ui, "the user-interface library");
+    if (fault.empty() && !request.dmcFile.empty())
+        fault = inputFileFault(request.dmcFile, "the settings file");
+    if (fault.empty() && !request.agent.empty())
+        fault = inputFileFault(request.agent, "the agent file");
+    if (!fault.empty())
+        errors << "host install: " << fault << "\n";
+    return fault.empty();
+}
+
+/// Why the printer name cannot be a spooler's: it holds a character the
+/// spooler keeps for itself. Empty when it can.
+std::string printerNameFault(const std::string& name) {
+    const size_t at = name.find_first_of(kPrinterNameRefused);
+    if (at == std::string::npos)
+        return {};
+    return "the printer name \"" + name + "\" holds \"" + name[at] + "\", which no printer name may hold";
 }
 
 std::u16string absolutePath(const std::string& path) {
@@ -167,11 +186,29 @@ std::string driverRefusal(const InstallRequest& request) {
     DRVENABLEDATA data{};
     if (!enableDriver(kEngineVersion, sizeof data, &data))
         return library + " refused DrvEnableDriver";
+    if (const char* missing = missingEngineFunction(data)) {
+        disableDriver();
+        return library + " has no " + missing + " in the table its DrvEnableDriver answers";
+    }
     const std::optional<DWORD> refusal = pdevRefusal(data, printer.get(), request);
     disableDriver();
     if (!refusal)
         return {};
     return "the driver cannot load the data file " + request.dataFile + " (" + errorText(*refusal) + ")";
+}
+
+/// Why the user-interface library cannot serve the printer: it does not
+/// load, or lacks an entry point the host calls. Empty for none given.
+std::string interfaceRefusal(const InstallRequest& request) {
+    if (request.ui.empty())
+        return {};
+    const std::string library = "the user-interface library " + request.ui;
+    const LibraryHolder module(LoadLibraryW(absolutePath(request.ui).c_str()));
+    if (!module)
+        return library + " cannot be loaded";
+    if (const char* missing = missingInterfaceEntry(module.get()))
+        return library + " has no " + missing;
+    return {};
 }
 
 /// As the spooler tells the driver's user-interface library of a printer
@@ -202,9 +239,8 @@ void warnOfUnusedSettings(const std::string& file, const std::string& text, std:
 /// The settings file's bytes when every line is a statement the
 /// configuration-management library reads; a fault names the first that is not.
 std::optional<std::vector<BYTE>> readSettingsFile(const std::string& file, std::ostream& errors) {
-    if (!isFile(file, "settings file", errors))
-        return std::nullopt;
-    std::optional<std::vector<BYTE>> bytes = pdstore::readFile(file);
+    const InputFile input(file, "the settings file");
+    std::optional<std::vector<BYTE>> bytes = input.fault().empty() ? input.read(input.size()) : std::nullopt;
     if (!bytes) {
         errors << "host install: cannot read the settings file " << file << "\n";
         return std::nullopt;
@@ -256,21 +292,27 @@ std::optional<InstallRequest> modelInstallRequest(const std::string& model) {
 int installPrinter(const InstallRequest& request, std::ostream& out, std::ostream& errors) {
     if (request.printer.empty() || request.port.empty()) {
         errors << "host install: the printer and port names must not be empty\n";
-        return 1;
+        return kExitBadInput;
     }
-    if (!isFile(request.library, "driver library", errors) || !isFile(request.dataFile, "data file", errors) ||
-        (!request.ui.empty() && !isFile(request.ui, "user-interface library", errors)))
-        return 1;
-    if (const std::string refusal = driverRefusal(request); !refusal.empty()) {
+    if (const std::string fault = printerNameFault(request.printer); !fault.empty()) {
+        errors << "host install: " << fault << "\n";
+        return kExitBadInput;
+    }
+    if (!filesReadable(request, errors))
+        return kExitBadInput;
+    std::string refusal = driverRefusal(request);
+    if (refusal.empty())
+        refusal = interfaceRefusal(request);
+    if (!refusal.empty()) {
         errors << "host install: " << refusal << "\n";
-        return 1;
+        return kExitBadInput;
     }
     // Both files are read whole before anything is stored: a line that does
     // not parse would otherwise leave a printer set up from half a file.
     const std::optional<std::vector<BYTE>> settings =
         request.dmcFile.empty() ? std::vector<BYTE>() : readSettingsFile(request.dmcFile, errors);
     if (!settings)
-        return 1;
+        return kExitBadInput;
     std::string agentFault;
     const std::optional<std::vector<AgentAnswer>> agentAnswers =
         request.agent.empty() ? std::vector<AgentAnswer>() : readAgentAnswers(request.agent, agentFault);
@@ -279,17 +321,17 @@ int installPrinter(const InstallRequest& request, std::ostream& out, std::ostrea
             errors << "host install: cannot read the agent file " << request.agent << "\n";
         else
             errors << agentFault << "\n";
-        return 1;
+        return kExitBadInput;
     }
     if (!addDriver(request, errors) || !addOrUpdatePrinter(request, errors))
-        return 1;
+        return kExitFailed;
     if (!request.dmcFile.empty() && !handOverSettings(request.dmcFile, *settings, errors))
-        return 1;
+        return kExitFailed;
     out << "Installed printer \"" << request.printer << "\" on " << request.port << " with driver \""
         << request.driver << "\"\n";
     if (!request.agent.empty())
         startRegistryAgent(widenText(request.printer, CP_UTF8), *agentAnswers);
     setUpPrinter(request, errors);
     stopRegistryAgent();
-    return 0;
+    return kExitDone;
 }

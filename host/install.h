@@ -37,6 +37,9 @@ InstallRequest defaultInstallRequest();
 /// for another model.
 std::optional<InstallRequest> modelInstallRequest(const std::string& model);
 
-/// Answers the process exit code: 0 when installed, else 1 after a message
-/// on `errors`, the stored printers and drivers left as they were.
+/// Answers the process exit status (host/exit_status.h): a request at
+/// fault (a name, a file, a library or data file the engine cannot use)
+/// is refused as bad input, a spooler that refuses as a failure, each
+/// after a message on `errors`, the stored printers and drivers left as
+/// they were.
 int installPrinter(const InstallRequest& request, std::ostream& out, std::ostream& errors);

@@ -28,11 +28,6 @@ struct DrawingCalls {
     PFN_DrvStretchBlt stretchBlt = nullptr;
     PFN_DrvTextOut textOut = nullptr;
     PFN_DrvDestroyFont destroyFont = nullptr;
-
-    bool complete() const {
-        return realizeBrush && strokePath && fillPath && strokeAndFillPath && paint && bitBlt && stretchBlt &&
-               textOut && destroyFont;
-    }
 };
 
 /// One band of a page as the driver gave it: its origin on the page and

@@ -13,6 +13,7 @@
 //   host properties --png DIR [--sheet document|device] [--printer NAME] [--script FILE]
 
 #include "host/dialog_picture.h"
+#include "host/exit_status.h"
 #include "host/install.h"
 #include "host/play.h"
 #include "host/probe.h"
@@ -114,7 +115,7 @@ int render(const std::vector<std::string>& words) {
         !readOptions({words.begin() + 2, words.end()}, {"--resolution", "--depth", "--size"}, options)) {
         if (words.size() < 2)
             std::cerr << "host: render needs a job script and a directory\n" << kUsage;
-        return 2;
+        return kExitBadInput;
     }
     RenderRequest request;
     request.scriptPath = words[0];
@@ -127,13 +128,18 @@ int render(const std::vector<std::string>& words) {
         const LONG height = x == std::string::npos ? 0 : positiveNumber(size.substr(x + 1), 0x7FFFFFFF);
         if (width == 0 || height == 0) {
             std::cerr << "host: --size takes WIDTHxHEIGHT in pixels\n" << kUsage;
-            return 2;
+            return kExitBadInput;
         }
         request.size = std::pair{width, height};
     }
-    if (request.resolution == 0 || (request.depth != 1 && request.depth != 8)) {
-        std::cerr << "host: --resolution takes 1 to 4800, --depth 1 or 8\n" << kUsage;
-        return 2;
+    if (request.resolution == 0) {
+        std::cerr << "host: --resolution takes 1 to 4800, not " << optionOr(options, "--resolution", "") << "\n"
+                  << kUsage;
+        return kExitBadInput;
+    }
+    if (request.depth != 1 && request.depth != 8) {
+        std::cerr << "host: --depth takes 1 or 8, not " << optionOr(options, "--depth", "") << "\n" << kUsage;
+        return kExitBadInput;
     }
     return renderJob(request, std::cout, std::cerr);
 }
@@ -141,17 +147,17 @@ int render(const std::vector<std::string>& words) {
 int properties(const std::vector<std::string>& words, const std::string& defaultPrinter) {
     std::map<std::string, std::string> options;
     if (!readOptions(words, {"--png", "--sheet", "--printer", "--script"}, options))
-        return 2;
+        return kExitBadInput;
     const std::string sheet = optionOr(options, "--sheet", "");
     if (!options.contains("--png") || (!sheet.empty() && sheet != "document" && sheet != "device")) {
         std::cerr << "host: properties needs --png DIR; --sheet is document or device\n" << kUsage;
-        return 2;
+        return kExitBadInput;
     }
     SheetActions actions;
     if (options.contains("--script")) {
         std::optional<SheetActions> read = readSheetActions(options["--script"], std::cerr);
         if (!read)
-            return 2;
+            return kExitBadInput;
         actions = std::move(*read);
     }
     return writePropertyPictures(optionOr(options, "--printer", defaultPrinter), options["--png"], sheet, actions,
@@ -174,7 +180,7 @@ int main(int argc, char** argv) {
     logEngineDebugOutput();
     if (argc < 2) {
         std::cerr << kUsage;
-        return 2;
+        return kExitBadInput;
     }
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
@@ -186,11 +192,11 @@ int main(int argc, char** argv) {
     const InstallRequest defaults = defaultInstallRequest();
     if (command == "install") {
         if (!readOptions(words, {"--model", "--printer", "--port", "--library", "--data", "--ui", "--dmc", "--agent"}, options))
-            return 2;
+            return kExitBadInput;
         const std::optional<InstallRequest> model = modelInstallRequest(optionOr(options, "--model", "pcl5e"));
         if (!model) {
             std::cerr << "host: unknown model " << options["--model"] << "\n" << kUsage;
-            return 2;
+            return kExitBadInput;
         }
         const InstallRequest request{optionOr(options, "--printer", model->printer),
                                      optionOr(options, "--port", model->port),
@@ -202,16 +208,16 @@ int main(int argc, char** argv) {
     }
     if (command == "probe") {
         if (!readOptions(words, {"--printer", "--paper", "--orientation"}, options))
-            return 2;
+            return kExitBadInput;
         ProbePage page;
         if (options.contains("--paper") && !(page.paper = paperNamed(options["--paper"]))) {
             std::cerr << "host: unknown paper " << options["--paper"] << " (Letter, Legal, Executive, A4, A5, B5, "
                       << "Com10, DL, C5 or Monarch)\n" << kUsage;
-            return 2;
+            return kExitBadInput;
         }
         if (options.contains("--orientation") && !(page.orientation = orientationNamed(options["--orientation"]))) {
             std::cerr << "host: --orientation is portrait or landscape\n" << kUsage;
-            return 2;
+            return kExitBadInput;
         }
         return probePrinter(optionOr(options, "--printer", defaults.printer), page, std::cout, std::cerr);
     }
@@ -220,22 +226,22 @@ int main(int argc, char** argv) {
         const bool noDevmode = takeFlag(playWords, "--no-devmode");
         std::vector<std::string> jobs;
         if (!readOptionsAnywhere(playWords, {"--printer", "--render", "--devmode"}, options, jobs))
-            return 2;
+            return kExitBadInput;
         if (jobs.size() != 1) {
             std::cerr << "host: play needs one job script" << (jobs.empty() ? "" : ", not " + jobs.back()) << "\n"
                       << kUsage;
-            return 2;
+            return kExitBadInput;
         }
         if (noDevmode && options.contains("--devmode")) {
             std::cerr << "host: play takes --devmode FILE or --no-devmode, not both\n" << kUsage;
-            return 2;
+            return kExitBadInput;
         }
         std::optional<JobRender> render;
         if (options.count("--render")) {
             render = renderNamed(options["--render"]);
             if (!render) {
                 std::cerr << "host: --render is vector, graphics, all or whole\n" << kUsage;
-                return 2;
+                return kExitBadInput;
             }
         }
         return playJob(optionOr(options, "--printer", defaults.printer), jobs.front(), render,
@@ -254,7 +260,7 @@ int main(int argc, char** argv) {
         if (words.size() < 2 || !readOptions({words.begin() + 2, words.end()}, {"--png"}, options) ||
             !options.contains("--png")) {
             std::cerr << "host: dialog needs a resource file, a dialog id and --png OUT\n" << kUsage;
-            return 2;
+            return kExitBadInput;
         }
         return writeDialogPicture(words[0], words[1], options["--png"], std::cout, std::cerr);
     }
@@ -263,5 +269,5 @@ int main(int argc, char** argv) {
     if (command == "render")
         return render(words);
     std::cerr << "host: unknown command " << command << "\n" << kUsage;
-    return 2;
+    return kExitBadInput;
 }

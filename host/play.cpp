@@ -2,6 +2,7 @@
 
 #include "host/driver_library.h"
 #include "host/error_text.h"
+#include "host/exit_status.h"
 #include "host/job_devmode.h"
 #include "host/job_drawing.h"
 #include "host/job_events.h"
@@ -49,11 +50,6 @@ struct DdiCalls {
         for (ULONG i = 0; data.pdrvfn && i < data.c; ++i)
             take(data.pdrvfn[i]);
     }
-    bool complete() const {
-        return enablePDEV && completePDEV && disablePDEV && enableSurface && disableSurface && startDoc && endDoc &&
-               startPage && sendPage && escape && drawing.complete();
-    }
-
 private:
     template <class Function>
     static void set(Function& target, PFN pfn) {
@@ -343,12 +339,12 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
         errors << "host play: the driver library cannot be enabled\n";
         return 1;
     }
-    const DdiCalls ddi(data);
-    if (!ddi.complete()) {
+    if (const char* missing = missingEngineFunction(data)) {
         disableDriver();
-        errors << "host play: the driver library lacks DDI functions the engine needs\n";
+        errors << "host play: the driver library lacks " << missing << ", which the engine calls\n";
         return 1;
     }
+    const DdiCalls ddi(data);
     const std::u16string printerName = widenText(name, CP_UTF8);
     const std::optional<JobRender> rendering = render ? render : script.render;
     // The user-interface library learns the printing program's flags when
@@ -359,12 +355,12 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
     // from the DEVMODE it asks for to the end of its DC, so the library
     // reads the printer's model once for the job.
     const std::optional<LibraryHolder> interfaceLibrary = loadConfigurationLibrary(printer, printerName);
-    bool failed = false;
+    int failure = kExitDone;
     std::vector<BYTE> devmode =
-        applicationDevmode(printer, printerName, script, rendering, scriptPath, source, errors, failed);
-    if (failed) {
+        applicationDevmode(printer, printerName, script, rendering, scriptPath, source, errors, failure);
+    if (failure != kExitDone) {
         disableDriver();
-        return 1;
+        return failure;
     }
     std::u16string documentName = script.documentName;
     DOC_INFO_1W document{documentName.data(), nullptr, nullptr};
@@ -402,8 +398,8 @@ int playThrough(HMODULE library, HANDLE printer, const std::string& name, const 
 
 std::vector<BYTE> applicationDevmode(HANDLE printer, const std::u16string& printerName, const JobScript& script,
                                      std::optional<JobRender> rendering, const std::string& scriptPath,
-                                     const JobDevmodeSource& source, std::ostream& errors, bool& failed) {
-    failed = false;
+                                     const JobDevmodeSource& source, std::ostream& errors, int& failure) {
+    failure = kExitDone;
     if (source.none)
         return {};
     // A script that sets nothing of the DEVMODE prints with what the
@@ -411,7 +407,7 @@ std::vector<BYTE> applicationDevmode(HANDLE printer, const std::u16string& print
     // settings alone does.
     if (source.path.empty() && !setsDevmodeValues(script)) {
         if (std::optional<std::vector<BYTE>> own = printerDocumentDevmode(printer, printerName, errors)) {
-            failed = own->empty();
+            failure = own->empty() ? kExitFailed : kExitDone;
             return *own;
         }
     }
@@ -420,19 +416,17 @@ std::vector<BYTE> applicationDevmode(HANDLE printer, const std::u16string& print
                                     ? buildJobDevmode(printer, printerName, script, rendering, &settingFault)
                                     : readSavedDevmode(source.path, printerName, errors);
     if (devmode.empty()) {
-        failed = true;
-        if (!source.path.empty())
-            return {};
+        failure = source.path.empty() && settingFault.empty() ? kExitFailed : kExitBadInput;
         if (!settingFault.empty())
             errors << scriptPath << ":" << settingFault << "\n";
-        else
+        else if (source.path.empty())
             errors << "host play: the printer's driver data cannot be read\n";
         return {};
     }
     // The settings reach the driver as an application's do: merged by the
     // user-interface library.
     devmode = documentPropertiesFor(printer, printerName, devmode, errors);
-    failed = devmode.empty();
+    failure = devmode.empty() ? kExitFailed : kExitDone;
     return devmode;
 }
 
@@ -446,14 +440,14 @@ int playJob(const std::string& printer, const std::string& scriptPath, std::opti
     const JobScriptReading reading = readJobScriptFile(scriptPath);
     if (!reading.script) {
         errors << reading.error << "\n";
-        return 1;
+        return kExitBadInput;
     }
     const PrinterHolder handle = openPrinter(printer, "play", errors);
     const std::optional<std::u16string> path =
         handle ? driverLibrary(handle.get(), printer, "play", errors) : std::nullopt;
     if (!path)
         return 1;
-    const LibraryHolder library(LoadLibraryW(path->c_str()));
+    const LibraryHolder library(loadLibraryFile(*path));
     if (!library) {
         errors << "host play: the driver library " << hostPath(*path) << " cannot be loaded\n";
         return 1;

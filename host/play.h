@@ -37,8 +37,8 @@ int playJob(const std::string& printer, const std::string& scriptPath, std::opti
 
 /// The job's DEVMODE as the application hands it to CreateDC: empty when
 /// the job goes without one, or after a message when it cannot be had
-/// (`failed` set). A script that sets no DEVMODE value takes the printer's
+/// (`failure` set to the exit status). A script that sets no DEVMODE value takes the printer's
 /// own; `scriptPath` names the script in messages.
 std::vector<BYTE> applicationDevmode(HANDLE printer, const std::u16string& printerName, const JobScript& script,
                                      std::optional<JobRender> rendering, const std::string& scriptPath,
-                                     const JobDevmodeSource& source, std::ostream& errors, bool& failed);
+                                     const JobDevmodeSource& source, std::ostream& errors, int& failure);

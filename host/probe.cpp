@@ -103,10 +103,10 @@ bool listPage(const DRVENABLEDATA& data, HANDLE printer, const std::string& name
     // The user-interface library merges the DEVMODE as it would for an
     // application, once loaded.
     const std::optional<LibraryHolder> interfaceLibrary = loadConfigurationLibrary(printer, printerName);
-    bool failed = false;
+    int failure = 0;
     std::vector<BYTE> devmode =
-        applicationDevmode(printer, printerName, script, std::nullopt, "host probe", JobDevmodeSource{}, errors, failed);
-    if (failed)
+        applicationDevmode(printer, printerName, script, std::nullopt, "host probe", JobDevmodeSource{}, errors, failure);
+    if (failure != 0)
         return false;
     std::u16string port = printerPort(printer);
     std::vector<ULONG> caps(sizeof(GDIINFO) / sizeof(ULONG));
@@ -136,7 +136,7 @@ int probePrinter(const std::string& printer, const ProbePage& page, std::ostream
         handle ? driverLibrary(handle.get(), printer, "probe", errors) : std::nullopt;
     if (!path)
         return 1;
-    const LibraryHolder library(LoadLibraryW(path->c_str()));
+    const LibraryHolder library(loadLibraryFile(*path));
     if (!library) {
         errors << "host probe: the driver library " << hostPath(*path) << " cannot be loaded\n";
         return 1;

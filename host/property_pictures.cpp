@@ -210,6 +210,19 @@ void setCheck(HWND window, int control, UINT wanted, const char* word) {
         controlFault(word, control, "a click does not set it so");
 }
 
+/// The person's OK or Cancel in a dialog. A dialog without that button
+/// (Custom Paper Size has Close) is a fault of this line; it is closed all
+/// the same, so that no later line is blamed for leaving it open.
+void closeWithButton(HWND dialog, int button) {
+    const HWND item = GetDlgItem(dialog, button);
+    const std::string name = button == IDOK ? "OK" : "Cancel";
+    if (item && clickControl(item))
+        return;
+    addUiFault(item ? "cannot click " + name + ": " + unreachable(item) : "the dialog has no " + name + " button");
+    if (IsWindow(dialog))
+        EndDialog(dialog, button);
+}
+
 std::optional<int> answerOf(const std::string& word) {
     if (word == "ok")
         return IDOK;
@@ -442,7 +455,7 @@ std::optional<SheetActions> readSheetActions(const std::string& path, std::ostre
             // block's own actions must have closed it.
             if (words == "ok" || words == "cancel") {
                 const int button = static_cast<int>(words == "ok" ? IDOK : IDCANCEL);
-                dialog->push_back(locatedAt(at, [button](HWND window) { clickControl(GetDlgItem(window, button)); }));
+                dialog->push_back(locatedAt(at, [button](HWND window) { closeWithButton(window, button); }));
             }
             if (words == "end" || words == "ok" || words == "cancel") {
                 actions.steps.push_back(dialogStep(std::move(*dialog), block));
@@ -490,7 +503,7 @@ int writePropertyPictures(const std::string& printer, const std::string& directo
     const auto path = configurationLibrary(handle.get(), printer, "properties", err);
     if (!path)
         return 1;
-    const LibraryHolder library(LoadLibraryW(path->c_str()));
+    const LibraryHolder library(loadLibraryFile(*path));
     if (!library) {
         err << "host properties: the user-interface library " << narrowText(*path, CP_UTF8) << " does not load\n";
         return 1;

@@ -1,5 +1,6 @@
 #include "host/render.h"
 
+#include "host/exit_status.h"
 #include "host/job_drawing.h"
 #include "host/job_script.h"
 #include "host/job_text.h"
@@ -155,7 +156,7 @@ int renderJob(const RenderRequest& request, std::ostream& out, std::ostream& err
     const JobScriptReading reading = readJobScriptFile(request.scriptPath);
     if (!reading.script) {
         errors << "host render: " << reading.error << "\n";
-        return 1;
+        return kExitBadInput;
     }
     const JobScript& script = *reading.script;
     const auto size = request.size ? request.size
@@ -164,7 +165,7 @@ int renderJob(const RenderRequest& request, std::ostream& out, std::ostream& err
     if (!size || size->first <= 0 || size->second <= 0 || size->first > kMaxSide || size->second > kMaxSide ||
         (request.depth != 1 && request.depth != 8)) {
         errors << "host render: no page of that size or depth\n";
-        return 1;
+        return kExitBadInput;
     }
     PageBitmap page(size->first, size->second, request.depth, request.resolution);
     if (!page.surface()) {

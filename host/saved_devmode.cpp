@@ -1,10 +1,9 @@
 #include "host/saved_devmode.h"
 
+#include "host/input_file.h"
 #include "platform/win32/code_pages.h"
 #include "winnt/devmode/dev_mode_layout.h"
 
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 
 namespace {
@@ -51,28 +50,24 @@ std::string savedDevmodeFault(std::span<const BYTE> bytes, const std::u16string&
 
 std::vector<BYTE> readSavedDevmode(const std::string& path, const std::u16string& printerName,
                                    std::ostream& errors) {
-    std::error_code error;
-    const bool isFile = std::filesystem::is_regular_file(path, error);
-    const std::uintmax_t size = isFile ? std::filesystem::file_size(path, error) : 0;
-    std::ifstream file(path, std::ios::binary);
-    std::vector<BYTE> bytes;
-    if (!isFile || error || !file) {
+    const InputFile file(path);
+    if (!file.fault().empty()) {
+        errors << "host play: " << file.fault() << "\n";
+        return {};
+    }
+    const std::optional<std::vector<BYTE>> bytes = file.size() <= kLargestFile ? file.read(kLargestFile)
+                                                                               : std::vector<BYTE>();
+    if (!bytes) {
         errors << "host play: cannot read a DEVMODE from " << path << "\n";
         return {};
     }
-    if (size <= kLargestFile) {
-        bytes.resize(static_cast<size_t>(size));
-        if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-            errors << "host play: cannot read a DEVMODE from " << path << "\n";
-            return {};
-        }
-    }
-    const std::string fault = size > kLargestFile ? "it holds " + std::to_string(size) + " bytes, more than a DEVMODE can"
-                                                  : savedDevmodeFault(bytes, printerName);
+    const std::string fault = file.size() > kLargestFile
+                                  ? "it holds " + std::to_string(file.size()) + " bytes, more than a DEVMODE can"
+                                  : savedDevmodeFault(*bytes, printerName);
     if (!fault.empty()) {
         errors << "host play: " << path << " is not a DEVMODE of " << narrowText(printerName, CP_UTF8) << ": "
                << fault << "\n";
         return {};
     }
-    return bytes;
+    return *bytes;
 }

@@ -1,33 +1,16 @@
 #include "host/script_file.h"
 
-#include <array>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
-namespace {
-
-// A short script costs no room for the longest: it is read in pieces.
-constexpr size_t kScriptPieceBytes = 16384;
-
-}  // namespace
+#include "host/input_file.h"
 
 ScriptFileText readScriptFile(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return {std::nullopt, path + ":0: the file is a directory"};
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return {std::nullopt, path + ":0: the file cannot be read"};
-    // A piece past the bound is enough to refuse a longer script.
-    std::string text;
-    std::array<char, kScriptPieceBytes> piece;
-    while (text.size() <= kMaxScriptBytes + kByteOrderMark.size() && file) {
-        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        text.append(piece.data(), static_cast<size_t>(file.gcount()));
-    }
-    if (file.bad())
-        return {std::nullopt, path + ":0: the file cannot be read"};
+    const InputFile file(path);
+    if (!file.fault().empty())
+        return {std::nullopt, file.fault()};
+    // A byte past the bound is enough to refuse a longer script.
+    const std::optional<std::vector<BYTE>> bytes = file.read(kMaxScriptBytes + kByteOrderMark.size() + 1);
+    if (!bytes)
+        return {std::nullopt, path + " cannot be read"};
+    std::string text(bytes->begin(), bytes->end());
     const size_t mark = std::string_view(text).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     if (text.size() - mark > kMaxScriptBytes)
         return {std::nullopt, path + ":1: the script is longer than 1 MiB"};

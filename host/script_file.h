@@ -1,7 +1,7 @@
 // The text of a script a person wrote (a job script, a sheet script), read
-// whole before any of it runs. Scripts are small: one longer than
-// `kMaxScriptBytes` is refused after reading a little past the bound, so an
-// endless file (a device, a pipe) is never read to its end.
+// whole before any of it runs. Only a regular file is read (a device or a
+// pipe is refused, never waited on), and scripts are small: one longer
+// than `kMaxScriptBytes` is refused after reading one byte past the bound.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +15,9 @@ inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 /// The longest script read, its byte-order mark left out.
 inline constexpr size_t kMaxScriptBytes = size_t{1} << 20;
 
-/// The script file's text, or "FILE:LINE: reason" for why there is none: a
-/// directory or a file that cannot be read (line 0), a script past the
-/// bound (line 1).
+/// The script file's text, or why there is none: a fault of the file
+/// itself names no line ("no file named FILE", "FILE is not a regular
+/// file"), a script past the bound is "FILE:1: reason".
 struct ScriptFileText {
     std::optional<std::string> text;
     std::string error;

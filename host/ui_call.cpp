@@ -66,7 +66,7 @@ std::optional<UISession> openSession(const std::string& printer, std::ostream& e
     const auto path = configurationLibrary(session.printer.get(), printer, "ui", errors);
     if (!path)
         return std::nullopt;
-    session.library.reset(LoadLibraryW(path->c_str()));
+    session.library.reset(loadLibraryFile(*path));
     if (!session.library) {
         errors << "host ui: the user-interface library " << narrowText(*path, CP_UTF8) << " does not load\n";
         return std::nullopt;
@@ -258,7 +258,7 @@ std::optional<std::vector<BYTE>> askDocumentProperties(HANDLE printer, const std
     const auto path = configurationLibrary(printer, narrowText(printerName, CP_UTF8), "play", noLibrary);
     if (!path)
         return std::nullopt;
-    const LibraryHolder library(LoadLibraryW(path->c_str()));
+    const LibraryHolder library(loadLibraryFile(*path));
     const auto properties = exportOf<DocumentProperties>(library.get(), "DrvDocumentProperties");
     if (!properties) {
         errors << "host play: the user-interface library " << narrowText(*path, CP_UTF8)

@@ -62,7 +62,6 @@ GPcl5e::GPcl5e(const RWCString& name, GState* initial, GConfiguration* configura
 GPcl5e::GPcl5e(const GPcl5e& other)
     : GPdl(other),
       GOutputSink(other),
-      fInGl2(other.fInGl2),
       fHeld(other.fHeld),
       fPageScalingSent(other.fPageScalingSent),
       fPendingPcl(other.fPendingPcl),
@@ -70,7 +69,6 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fLogicalOperation(other.fLogicalOperation),
       fPatternTransparency(other.fPatternTransparency),
       fSourceTransparency(other.fSourceTransparency),
-      fHeldTransparency(other.fHeldTransparency),
       fClipMode(other.fClipMode),
       fXResolution(other.fXResolution),
       fYResolution(other.fYResolution),
@@ -99,19 +97,13 @@ GPcl5e::GPcl5e(const GPcl5e& other)
       fPageRotation(other.fPageRotation),
       fClipRectangles(other.fClipRectangles),
       fRasterPaintIsHatch(other.fRasterPaintIsHatch),
-      fLastPen(other.fLastPen),
-      fLastBrush(other.fLastBrush),
       fSharedPalette(other.fSharedPalette),
       fKeptBrush(other.fKeptBrush),
       fPatternIgnored(other.fPatternIgnored),
       fOrientationCode(other.fOrientationCode),
       fMediaIdSent(other.fMediaIdSent),
       fCustomPage(other.fCustomPage),
-      fOwnMedia(other.fOwnMedia ? std::make_unique<GMedia>(*other.fOwnMedia) : nullptr),
-      fCursorX(other.fCursorX),
-      fCursorY(other.fCursorY),
-      fCursorXUnknown(other.fCursorXUnknown),
-      fCursorYUnknown(other.fCursorYUnknown) {
+      fOwnMedia(other.fOwnMedia ? std::make_unique<GMedia>(*other.fOwnMedia) : nullptr) {
     std::copy(std::begin(other.fClipRect), std::end(other.fClipRect), fClipRect);
     std::copy(std::begin(other.fWriterSettings), std::end(other.fWriterSettings), fWriterSettings);
     std::copy(std::begin(other.fScaleAnchor), std::end(other.fScaleAnchor), fScaleAnchor);
@@ -184,12 +176,11 @@ void GPcl5e::loadCapabilities() {
 }
 
 void GPcl5e::resetState() {
-    fInGl2 = fPageScalingSent = 0;
-    fHeld.forget();
+    fPageScalingSent = 0;
+    fHeld.reset();
     fPendingPcl = fPendingGl2 = 0;
     fLogicalOperation = 240;
     fPatternTransparency = fSourceTransparency = 1;
-    fHeldTransparency = HeldTransparency{};
     fClipMode = 0;
     std::fill(std::begin(fClipRect), std::end(fClipRect), SHORT{0});
     fXResolution = fYResolution = 600;
@@ -207,11 +198,16 @@ void GPcl5e::resetState() {
     fCustomPage = false;
     fWorkingMedia = nullptr;
     fOwnMedia.reset();
-    fCursorXUnknown = fCursorYUnknown = true;
 }
 
+// After the application's data the printer may read either language and
+// hold anything: the writer leaves GL/2 whatever it believed, and owes
+// the logical operation to both languages, since GL/2's set-up sends no MC.
 void GPcl5e::clearHeldState() {
+    send("#1B%%0A");
     fHeld.forget();
+    fPendingPcl |= kPendingLogicalOperation;
+    fPendingGl2 |= kPendingMergeControl;
 }
 
 void GPcl5e::resetPaintState() {
@@ -219,8 +215,6 @@ void GPcl5e::resetPaintState() {
     fFillRule = 0;
     fPenFillKind = fBrushFillKind = 3;
     fRasterPaintIsHatch = false;
-    fLastPen = LastColor{};
-    fLastBrush = LastColor{};
     fSharedPalette = 1;
     fPatternIgnored = 0;
     fLastRasterPatternId = 1;
@@ -230,7 +224,6 @@ void GPcl5e::reset() {
     GPdl::reset();
     resetState();
     createFontBookkeeping();
-    fText = TextState{};
 }
 
 void GPcl5e::flushBuffer() {
@@ -367,13 +360,13 @@ void GPcl5e::sendRawStrings() {
 void GPcl5e::enterPclMode(DWORD mask, bool forgetSetUp) {
     if (forgetSetUp)
         fHeld.gl2SetUp = 0;
-    if (fInGl2) {
+    if (fHeld.inGl2) {
         send("#1B%%0A");
-        fInGl2 = 0;
+        fHeld.inGl2 = 0;
         // A pattern may be defined again outside GL/2, so what the screen
         // and the fill refer to is sent again.
         fHeld.forgetGl2Fills();
-        fCursorXUnknown = fCursorYUnknown = true;
+        fHeld.cursorXUnknown = fHeld.cursorYUnknown = true;
     }
     const DWORD due = mask & fPendingPcl;
     if (due & kPendingLogicalOperation && hasCapability(kCapabilityLogicalOperation))
@@ -388,13 +381,13 @@ void GPcl5e::enterPclMode(DWORD mask, bool forgetSetUp) {
 void GPcl5e::changeToGl2Mode(DWORD mask) {
     if (mask & 1u)
         setSourceTransparency(1);
-    if (!fInGl2) {
+    if (!fHeld.inGl2) {
         if (!fHeld.gl2SetUp) {
             fHeld.holdsPolygon = false;
             selectPalette(2);
         }
         send("#1B%%B");
-        fInGl2 = 1;
+        fHeld.inGl2 = 1;
         if (!fHeld.gl2SetUp)
             sendGl2Defaults();
     }
@@ -454,9 +447,9 @@ bool GPcl5e::holdsInputWindow() const {
 }
 
 void GPcl5e::setMode(int mode) {
-    if (mode == 0 && fInGl2)
+    if (mode == 0 && fHeld.inGl2)
         enterPclMode(0, false);
-    else if (mode == 1 && !fInGl2)
+    else if (mode == 1 && !fHeld.inGl2)
         enterGl2Mode(0);
 }
 
@@ -550,11 +543,7 @@ WORD GPcl5e::handlePassThrough(GPassThroughCommand* command) {
     if (command->targetClass() != kWriterClass)
         return 0;
     writeStraight(command->data(), command->length());
-    // The bytes may have changed anything the printer held, in either
-    // language; GL/2 is left, and set up afresh when next entered.
-    enterPclMode(0, true);
     forgetHeldState();
-    forgetRasterOperation();
     return takePendingError();
 }
 

@@ -16,6 +16,7 @@
 #include "graphics/rgb_color.h"
 #include "fonts/glyph_bitmap_metrics.h"
 #include "pcl5e/gl2_geometry.h"
+#include "pcl5e/glyph_placement.h"
 #include "pcl5e/pcl5e_held_state.h"
 #include "pcl5e/pcl_buffer.h"
 #include "pcl5e/pcl_template_engine.h"
@@ -31,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct PclBuffer;
@@ -213,20 +215,16 @@ public:
     /// The areas characters may be printed in, a run going once for each:
     /// the printable area, or each rectangle of an inside clip cut to it.
     std::vector<GRect> textAreas();
-    /// The cell of the glyph `code` (as the font draws it) with its
-    /// reference point at (x, y); right and bottom excluded.
-    GRect glyphCell(WORD code, const GFont& font, const GFontDescriptionRecord& description, LONG x, LONG y) const;
     /// Where the glyph `code` (as the font draws it: a glyph index for a
-    /// TrueType font) with its reference point at (x, y) lies: 0 inside
-    /// `area`, 1 cut by its edge (or outside with the origin in it), 2
-    /// outside.
-    int classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRecord& description, const GRect& area,
-                      LONG x, LONG y) const;
+    /// TrueType font) with its reference point at (x, y) lies against
+    /// `area`, judged by its ink.
+    GlyphPlacement classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRecord& description,
+                                 const GRect& area, LONG x, LONG y) const;
     GPcl5eCharCodeAllocator& allocator() const;
     GPcl5eDownloadedFontList& fontList() const;
     /// The text direction last sent to GL/2, in degrees.
-    real labelAngle() const { return fText.labelAngle; }
-    LONG lastFontId() const { return fText.lastFontId; }
+    real labelAngle() const { return fHeld.text.labelAngle; }
+    LONG lastFontId() const { return fHeld.text.lastFontId; }
 
     /// Selects the fill of `target` (1 pen, 2 brush) for fill `kind` in the
     /// language in force; `keepPalette` restores the palette in force after.
@@ -270,7 +268,7 @@ public:
     /// Every figure enters GL/2, nearly always with the printer already
     /// there and nothing pending.
     void enterGl2Mode(DWORD mask) {
-        if (fInGl2 && !(mask & fPendingGl2) && (!(mask & 1u) || holdsSourceTransparency(1)))
+        if (fHeld.inGl2 && !(mask & fPendingGl2) && (!(mask & 1u) || holdsSourceTransparency(1)))
             return;
         changeToGl2Mode(mask);
     }
@@ -291,7 +289,7 @@ public:
         sendNumbered({{head, value}}, tail);
     }
     bool hasCapability(int bit) const { return (fCapabilities >> bit) & 1; }
-    int inGl2() const { return fInGl2; }
+    int inGl2() const { return fHeld.inGl2; }
     SHORT xResolution() const { return fXResolution; }
     SHORT yResolution() const { return fYResolution; }
     /// Writes `length` bytes unchanged into the output buffer; the pieces of
@@ -338,12 +336,12 @@ public:
     /// Every figure asks for its pattern transparency, nearly always the one
     /// the printer holds, which is told here without a call.
     void setPatternTransparency(LONG value) {
-        if (value != (fInGl2 ? fHeldTransparency.gl2Pattern : fHeldTransparency.pattern))
+        if (value != (fHeld.inGl2 ? fHeld.transparency.gl2Pattern : fHeld.transparency.pattern))
             changePatternTransparency(value);
     }
     void setSourceTransparency(LONG value);
     /// Whether the printer holds `value` as its source transparency.
-    bool holdsSourceTransparency(LONG value) const { return fHeldTransparency.source == value; }
+    bool holdsSourceTransparency(LONG value) const { return fHeld.transparency.source == value; }
     void setPatternIgnored(int flag);
     void configurePalettes();
     /// The grey level a colour's pattern stands for, and the grey byte the
@@ -370,11 +368,6 @@ public:
     GMedia* workingMedia() const { return fWorkingMedia; }
 
 private:
-    struct LastColor {
-        GRGBTriple color;
-        BYTE palette = 10;
-    };
-
     void clearHeldState() override;
     void createBuffer();
     void resetState();
@@ -474,15 +467,36 @@ private:
     void selectLabelFill();
     /// How a character meeting the run's area is printed.
     enum class CharacterOutput { kCharacter, kLabel, kCutRaster, kNothing };
+    /// A glyph's ink box at its place, or, where the font gives none
+    /// (`measured` false), its character cell guessed from the font.
+    struct GlyphCell {
+        GRect box;
+        bool measured = false;
+    };
+    GlyphCell glyphCell(WORD code, const GFont& font, const GFontDescriptionRecord& description, LONG x,
+                        LONG y) const;
+    static GlyphPlacement placementOf(const GlyphCell& cell, const GRect& area, LONG x, LONG y);
+    /// Where the PCL cursor goes for the point (x, y) of the run's page.
+    static std::pair<LONG, LONG> cursorPoint(const TextRun& run, LONG x, LONG y);
+    bool onLogicalPage(const TextRun& run, LONG x, LONG y) const;
     CharacterOutput characterOutput(const TextRun& run, WORD glyph, LONG x, LONG y, bool labelled) const;
     /// What a character that should go as its cut raster goes as when the
     /// font gives its glyph no bitmap.
     CharacterOutput withoutRaster(const TextRun& run, WORD glyph, bool labelled) const;
     /// Prints a character as its output asks unless that is through the
     /// cursor, which is left to the caller: false then.
-    bool printedApart(TextRun& run, WORD code, WORD glyph, LONG x, LONG y, bool twoByte);
+    bool printedApart(TextRun& run, WORD index, WORD code, LONG x, LONG y, bool twoByte);
     bool printCutRaster(TextRun& run, WORD glyph, LONG x, LONG y);
     void startPlacement(TextRun& run, const GTextString& codes);
+    /// The glyph of the run's character `index`, the run's glyphs mapped
+    /// on the first call.
+    WORD glyphAt(TextRun& run, WORD index) const;
+    std::optional<GRect> runExtent(const TextRun& run, const GTextString& codes) const;
+    bool runInside(const TextRun& run) const;
+    /// The area a character's ink is judged against: the run's area without
+    /// the edges where the printer cuts the page itself.
+    GRect judgedArea(const TextRun& run) const;
+    bool printsWhole(TextRun& run, const GTextString& codes) const;
     void printInArea(TextRun& run, const GTextString& codes);
     void printPageGlyphs(TextRun& run, GPcl5eDownloadedFontRef& record, const GScaledFont& scaled,
                          const GTextString& codes, GTextStringGraphic* graphic);
@@ -514,9 +528,9 @@ private:
     /// black or white fill a figure asks for, as it does for most strokes of
     /// a page, is sent nothing.
     bool holdsMonochromeFill(LONG kind) {
-        if (kind != 0 || colorMode() != 2 || !fInGl2 || fPatternIgnored)
+        if (kind != 0 || colorMode() != 2 || !fHeld.inGl2 || fPatternIgnored)
             return false;
-        const GRGBTriple color = fKeptBrush.value_or(fLastBrush.color);
+        const GRGBTriple color = fKeptBrush.value_or(fHeld.brushColor.color);
         if (!isBlackOrWhite(color))
             return false;
         if (!fHeld.fillSentGl2 && (fHeld.fillType != kSolidFillType || fHeld.fillValue != shadeOf(color)))
@@ -532,16 +546,12 @@ private:
     static constexpr WORD kSolidFillType = 10;
     /// Sends `value` as the pattern transparency of the mode in force.
     void changePatternTransparency(LONG value);
-    /// After application data: no transparency is held, and the logical
-    /// operation is owed to both languages.
-    void forgetRasterOperation();
     bool holdsInputWindow() const;
 
     PclBuffer* fBuffer = nullptr;  // owned
     GPclTemplateEngine fEngine;
     // mode
-    int fInGl2 = 0;
-    GPcl5eHeldState fHeld;  // what the printer holds of the drawing state
+    GPcl5eHeldState fHeld;  // what the printer holds
     int fPageScalingSent = 0;
     DWORD fPendingPcl = 0;
     DWORD fPendingGl2 = 0;
@@ -549,16 +559,6 @@ private:
     WORD fLogicalOperation = 240;
     LONG fPatternTransparency = 1;
     LONG fSourceTransparency = 1;
-    // The transparencies the printer holds, 1 transparent as the job's
-    // reset leaves them; each mode has its own pattern transparency.
-    // Application data leaves them unknown, a value no drawing asks for.
-    static constexpr LONG kUnknownTransparency = -1;
-    struct HeldTransparency {
-        LONG source = 1;
-        LONG pattern = 1;
-        LONG gl2Pattern = 1;
-    };
-    HeldTransparency fHeldTransparency;
     // clip
     LONG fClipMode = 0;
     SHORT fClipRect[4] = {};
@@ -613,8 +613,6 @@ private:
     // colour
     // Whether the last raster paint is a hatch.
     bool fRasterPaintIsHatch = false;
-    LastColor fLastPen;
-    LastColor fLastBrush;
     int fSharedPalette = 1;
     // The colour of the last brush paint, sent lazily by the fill selection;
     // kept as a value so that a new brush costs no allocation.
@@ -627,25 +625,8 @@ private:
     bool fCustomPage = false;
     GMedia* fWorkingMedia = nullptr;  // the page's media (borrowed) or fOwnMedia
     std::unique_ptr<GMedia> fOwnMedia;
-    LONG fCursorX = 0;
-    LONG fCursorY = 0;
-    bool fCursorXUnknown = true;
-    bool fCursorYUnknown = true;
 
     // text
-    struct TextState {
-        std::string selection;  // the resident selection, "No Font" for a soft font
-        LONG fontId = 0;
-        real height{};          // on the page: the em height at the page scale
-        WORD symbolSet = 0;
-        SHORT vertical = 0;
-        real labelAngle{};
-        LONG lastFontId = -1;
-        SHORT textPath = 0;
-        int italicSimulation = 0;
-        int boldSimulation = 0;
-    };
-    TextState fText;
     std::array<BYTE, 128> fBatch{};  // cursor commands and characters of a run
     size_t fBatchLength = 0;
     // Glyph boxes asked for on this page: asking the font may render the

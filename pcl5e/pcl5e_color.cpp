@@ -59,7 +59,7 @@ GDitherMatrix* GPcl5e::ditherMatrix() const {
 void GPcl5e::selectPalette(BYTE id) {
     if (colorMode() == 2 || id == fHeld.palette)
         return;
-    const bool wasGl2 = fInGl2;
+    const bool wasGl2 = fHeld.inGl2;
     if (wasGl2)
         enterPclMode(0, false);
     fHeld.palette = id;
@@ -126,8 +126,8 @@ WORD GPcl5e::setPenColor(GColorPaint* paint) {
             sendScreen(id ? 22 : 1, id ? LONG{id} : isWhite(triple) ? 0 : 100);
         } else {
             const BYTE palette = wantedPalette(triple);
-            if (fLastPen.palette != palette)
-                fLastPen.color.fRed = static_cast<BYTE>(~triple.fRed);
+            if (fHeld.penColor.palette != palette)
+                fHeld.penColor.color.fRed = static_cast<BYTE>(~triple.fRed);
             selectPalette(palette);
             enterGl2Mode(0);
             selectPen(1);
@@ -135,9 +135,9 @@ WORD GPcl5e::setPenColor(GColorPaint* paint) {
                 const BYTE grey = deviceGrey(triple);
                 triple = {grey, grey, grey};
             }
-            if (!(triple == fLastPen.color)) {
+            if (!(triple == fHeld.penColor.color)) {
                 send("PC%fD%A0,%fA%A0,%fB%A0,%fC%A0", {triple.fRed, triple.fGreen, triple.fBlue, kPen});
-                fLastPen = {triple, fHeld.palette};
+                fHeld.penColor = {triple, fHeld.palette};
             }
         }
     }
@@ -198,7 +198,7 @@ void GPcl5e::applyRasterFill() {
         fHeld.pen = 0;
     }
     const LONG id = fLastRasterPatternId;
-    if (!fInGl2) {
+    if (!fHeld.inGl2) {
         if (!fHeld.fillSentPcl)
             send("#1B*c%fA%A0G#1B*v4T", {id});
         fHeld.fillSentPcl = 1;
@@ -229,7 +229,7 @@ void GPcl5e::anchorFill(bool atPageCorner) {
 void GPcl5e::sendMonochromeFill(const GRGBTriple& color) {
     const WORD pattern = isBlackOrWhite(color) ? 0 : fPatternTable->defineGreyPattern(color);
     const LONG shade = shadeOf(color);
-    if (!fInGl2) {
+    if (!fHeld.inGl2) {
         if (!fHeld.fillSentPcl) {
             if (pattern)
                 send("#1B*c%fA%A0G#1B*v4T", {pattern});
@@ -250,21 +250,21 @@ void GPcl5e::sendMonochromeFill(const GRGBTriple& color) {
 void GPcl5e::applyColorFill(LONG target, bool keepPalette) {
     GRGBTriple color;
     if (!fPatternIgnored) {
-        color = fKeptBrush.value_or(fLastBrush.color);
+        color = fKeptBrush.value_or(fHeld.brushColor.color);
     }
     if (colorMode() == 2) {
         sendMonochromeFill(color);
         return;
     }
-    const BYTE palette = !fInGl2 ? 1 : wantedPalette(color);
-    LastColor& last = target == kPen ? fLastPen : fLastBrush;
+    const BYTE palette = !fHeld.inGl2 ? 1 : wantedPalette(color);
+    GPcl5eHeldState::LastColor& last = target == kPen ? fHeld.penColor : fHeld.brushColor;
     bool changed = false;
     if (last.palette != palette) {
         if (target == kPen) {
-            color = fLastPen.color;
+            color = fHeld.penColor.color;
             changed = true;
         } else {
-            fLastBrush.color.fRed = static_cast<BYTE>(~color.fRed);
+            fHeld.brushColor.color.fRed = static_cast<BYTE>(~color.fRed);
         }
         fHeld.forgetFills();
     }
@@ -272,18 +272,18 @@ void GPcl5e::applyColorFill(LONG target, bool keepPalette) {
         const BYTE grey = deviceGrey(color);
         color = {grey, grey, grey};
     }
-    const int& fillSent = fInGl2 ? fHeld.fillSentGl2 : fHeld.fillSentPcl;
-    if (target == kBrush && (!(color == fLastBrush.color) || !fillSent))
+    const int& fillSent = fHeld.inGl2 ? fHeld.fillSentGl2 : fHeld.fillSentPcl;
+    if (target == kBrush && (!(color == fHeld.brushColor.color) || !fillSent))
         changed = true;
     const BYTE noted = fHeld.palette;
     if (!keepPalette || changed)
         selectPalette(palette);
-    if (fInGl2) {
+    if (fHeld.inGl2) {
         selectFillType(1);
         selectPen(static_cast<BYTE>(target));
     }
     const std::initializer_list<LONG> values = {color.fRed, color.fGreen, color.fBlue, target};
-    if (!fInGl2) {
+    if (!fHeld.inGl2) {
         if (!fHeld.fillSentPcl && changed)
             send("#1B*v0T#1B*v%fA%A0a%fB%A0b%fC%A0c%fD%A0I#1B*v%fD%A0S", values);
         fHeld.fillSentPcl = 1;
@@ -310,29 +310,20 @@ void GPcl5e::applyColorFill(LONG target, bool keepPalette) {
 // What the printer holds is kept apart from the drawing state's values, so
 // a temporary change costs one command and going back another.
 void GPcl5e::changePatternTransparency(LONG value) {
-    if (fInGl2) {
-        fHeldTransparency.gl2Pattern = value;
+    if (fHeld.inGl2) {
+        fHeld.transparency.gl2Pattern = value;
         send(value == 1 ? "TR1" : "TR0");
     } else {
-        fHeldTransparency.pattern = value;
+        fHeld.transparency.pattern = value;
         send(value == 1 ? "#1B*v0O" : "#1B*v1O");
     }
-}
-
-// The job's own bytes may have set any transparency or logical operation,
-// in either language. GL/2's set-up sends neither TR nor MC, so entering
-// GL/2 afresh brings none of them back either.
-void GPcl5e::forgetRasterOperation() {
-    fHeldTransparency = {kUnknownTransparency, kUnknownTransparency, kUnknownTransparency};
-    fPendingPcl |= kPendingLogicalOperation;
-    fPendingGl2 |= kPendingMergeControl;
 }
 
 void GPcl5e::setSourceTransparency(LONG value) {
     if (holdsSourceTransparency(value))
         return;
-    fHeldTransparency.source = value;
-    if (fInGl2)
+    fHeld.transparency.source = value;
+    if (fHeld.inGl2)
         enterPclMode(0, false);
     send(value == 1 ? "#1B*v0N" : "#1B*v1N");
 }

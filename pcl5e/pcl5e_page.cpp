@@ -83,26 +83,26 @@ void GPcl5e::setOrientation(BYTE code) {
 
 void GPcl5e::moveCursor(LONG x, LONG y, bool forceX, bool forceY) {
     enterPclMode(0, false);
-    const bool moveX = forceX || fCursorXUnknown || x != fCursorX;
-    const bool moveY = forceY || fCursorYUnknown || y != fCursorY;
-    fCursorXUnknown = fCursorYUnknown = false;
+    const bool moveX = forceX || fHeld.cursorXUnknown || x != fHeld.cursorX;
+    const bool moveY = forceY || fHeld.cursorYUnknown || y != fHeld.cursorY;
+    fHeld.cursorXUnknown = fHeld.cursorYUnknown = false;
     if (moveX && moveY)
         send("#1B*p%fA%A0x%fB%A0Y", {x, y});
     else if (moveX)
         send("#1B*p%fA%A0X", {x});
     else if (moveY)
         send("#1B*p%fA%A0Y", {y});
-    fCursorX = x;
-    fCursorY = y;
+    fHeld.cursorX = x;
+    fHeld.cursorY = y;
 }
 
 void GPcl5e::formatCursor(LONG x, LONG y, bool forceX, bool forceY, std::span<BYTE> destination,
                           size_t& position) {
-    const bool moveX = forceX || fCursorXUnknown || x != fCursorX;
-    const bool moveY = forceY || fCursorYUnknown || y != fCursorY;
-    fCursorXUnknown = fCursorYUnknown = false;
-    fCursorX = x;
-    fCursorY = y;
+    const bool moveX = forceX || fHeld.cursorXUnknown || x != fHeld.cursorX;
+    const bool moveY = forceY || fHeld.cursorYUnknown || y != fHeld.cursorY;
+    fHeld.cursorXUnknown = fHeld.cursorYUnknown = false;
+    fHeld.cursorX = x;
+    fHeld.cursorY = y;
     if (!moveX && !moveY)
         return;
     // Characters are placed one cursor command each: printed without a
@@ -135,7 +135,7 @@ void GPcl5e::pageCopies(MPersistent* bundle, LONG& copies) {
 // ---- page start ----
 
 // The GL/2 state of a page: nothing drawn, the page unscaled (what the
-// printer holds went with the page start's forgetHeldState).
+// printer holds went with the page start's startPage).
 void GPcl5e::resetPageState() {
     fPolygonState = 0;
     fPenPosition = {};
@@ -164,9 +164,10 @@ WORD GPcl5e::handlePageStart(GPageStart* page) {
         holdSheet();
     }
     enterPclMode(0, true);
-    fCursorXUnknown = fCursorYUnknown = true;
-    forgetHeldState();
     takePageBundle();
+    // Marked on the page's own drawing state, which replaced the last one.
+    fHeld.startPage();
+    resendDrawingParts();
 
     GAttributeComposite* pageState = attributesFor(setting::pageState);
     GValueAttribute* orientation = valueAttributeIn(pageState, setting::orientation);

@@ -1,9 +1,11 @@
-// PCL 5e character placement: characters wholly inside the printable area
-// (or a rectangle of the clip) go through the PCL cursor, collected in a
-// batch; those cut by its edge are drawn as GL/2 labels where the printer
-// cuts them at that very edge, else as the part of their bitmap inside it;
-// those wholly outside are dropped. Also the per-glyph path, which sends
-// every character of a run into 256-code page fonts.
+// PCL 5e character placement: a run wholly inside the printable area (or a
+// rectangle of the clip), judged from its extent alone, goes through the
+// PCL cursor, collected in a batch; a run that meets an edge is judged
+// character by character, by each glyph's ink: characters inside go
+// through the cursor, those cut by the edge as GL/2 labels where the
+// printer cuts them at that very edge, else as the part of their bitmap
+// inside it; those wholly outside are dropped. Also the per-glyph path,
+// which sends every character of a run into 256-code page fonts.
 
 #include "framework/settings/setting_ids.h"
 #include "pcl5e/pcl5e.h"
@@ -19,6 +21,7 @@
 #include "framework/device/media.h"
 #include "graphics/clip.h"
 #include "graphics/state.h"
+#include "pcl5e/glyph_placement.h"
 #include "pcl5e/numeric_limits.h"
 #include "pcl5e/pcl5e_char_code_allocator.h"
 #include "pcl5e/pcl5e_downloaded_font.h"
@@ -27,7 +30,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -95,10 +100,8 @@ WORD glyphOf(const GFont& font, WORD code, LONG codeType) {
 }
 
 /// The glyph of each of the first `count` codes of `text`, mapped once for
-/// a run: a search of a TrueType font's character map costs thousands of
-/// instructions, and a run asks for each character's glyph in every area
-/// and again when it weighs sending the run in one piece (mapped once, a
-/// page of text runs 31 M instructions in place of 36 M).
+/// a run that is judged character by character, in every area and for
+/// sending it in one piece.
 std::vector<WORD> glyphsOf(const GFont& font, const GTextString& text, WORD count) {
     std::vector<WORD> glyphs(count);
     for (WORD i = 0; i < count; ++i)
@@ -114,20 +117,6 @@ bool isTurned(const GFont& font) {
 
 bool holdsPoint(const GRect& area, LONG x, LONG y) {
     return area.left <= x && x < area.right && area.top <= y && y < area.bottom;
-}
-
-/// The glyph's box. Across the page an upright glyph measures its advance;
-/// a turned one the width its bitmap goes with, which the engine turned
-/// with the font: its advance runs along the turned baseline and says
-/// nothing of how far it reaches across.
-bool glyphBoxOf(const GBitmapFont& font, WORD code, GGlyphBox& box) {
-    if (!isTurned(font))
-        return font.glyphBox(code, box) != 0;
-    GGlyphBitmapMetrics metrics;
-    if (!font.glyphMetrics(code, metrics))
-        return false;
-    box = GGlyphBox{metrics.xOrigin, metrics.yOrigin, metrics.rowWidth, metrics.rows};
-    return true;
 }
 
 }  // namespace
@@ -182,47 +171,75 @@ std::vector<GRect> GPcl5e::textAreas() {
     return areas;
 }
 
-GRect GPcl5e::glyphCell(WORD code, const GFont& font, const GFontDescriptionRecord& description, LONG x,
-                        LONG y) const {
+// A glyph is judged by its ink. A font that gives no box for the code
+// (one read back from a spooled page may know none) leaves its character
+// cell to be guessed from the font's widest character and its height.
+GPcl5e::GlyphCell GPcl5e::glyphCell(WORD code, const GFont& font, const GFontDescriptionRecord& description,
+                                    LONG x, LONG y) const {
     SHORT box[4] = {};  // left, top, width, height
-    LONG left = x, right = x + description.maxCharWidth;
-    LONG top = y - description.ascent, bottom = top + description.emHeight;
-    if (cachedGlyphBox(font, code, box) && (box[2] != 0 || box[3] != 0)) {
-        left = x + box[0];
-        const bool widest = isDoubleByteCodeType(description.charSet) && !isTurned(font);
-        right = widest ? left + description.maxCharWidth : left + box[2];
-        top = y - box[1];
-        bottom = top + box[3];
+    if (!cachedGlyphBox(font, code, box)) {
+        const LONG top = y - description.ascent;
+        return GlyphCell{GRect{clampToShort(x), clampToShort(top), clampToShort(x + description.maxCharWidth),
+                               clampToShort(top + description.emHeight)},
+                         false};
     }
-    return GRect{clampToShort(left), clampToShort(top), clampToShort(right), clampToShort(bottom)};
+    if (box[2] == 0 || box[3] == 0)
+        return GlyphCell{GRect{}, true};
+    const LONG left = x + box[0];
+    const bool widest = isDoubleByteCodeType(description.charSet) && !isTurned(font);
+    const LONG right = widest ? left + description.maxCharWidth : left + box[2];
+    const LONG top = y - box[1];
+    return GlyphCell{GRect{clampToShort(left), clampToShort(top), clampToShort(right), clampToShort(top + box[3])},
+                     true};
 }
 
-int GPcl5e::classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRecord& description,
-                          const GRect& area, LONG x, LONG y) const {
-    const GRect cell = glyphCell(code, font, description, x, y);
-    const LONG left = cell.left, top = cell.top, right = cell.right - 1, bottom = cell.bottom - 1;
-    if (right > area.left && left <= area.right && bottom > area.top && top <= area.bottom)
-        return left >= area.left && right < area.right && top >= area.top && bottom < area.bottom ? 0 : 1;
-    return holdsPoint(area, x, y) ? 1 : 2;
+// A guessed cell may miss the ink: a character whose point lies inside
+// the area is taken as cut by its edge.
+GlyphPlacement GPcl5e::placementOf(const GlyphCell& cell, const GRect& area, LONG x, LONG y) {
+    const GlyphPlacement placement = glyphPlacement(cell.box, area);
+    if (placement == GlyphPlacement::kOutside && !cell.measured && holdsPoint(area, x, y))
+        return GlyphPlacement::kAcross;
+    return placement;
 }
 
-// A character goes through the cursor only from within the area: the
-// printer drops one whose cursor point lies past its page, and cuts none
-// at a clip. A label is cut at the picture frame alone, so it serves where
-// the frame cuts the glyph as the area does, and for a printer font, whose
-// glyphs nothing else can draw; a TrueType character never goes as one,
-// as its label would be sized by a standard font's height.
+GlyphPlacement GPcl5e::classifyGlyph(WORD code, const GFont& font, const GFontDescriptionRecord& description,
+                                     const GRect& area, LONG x, LONG y) const {
+    return placementOf(glyphCell(code, font, description, x, y), area, x, y);
+}
+
+std::pair<LONG, LONG> GPcl5e::cursorPoint(const TextRun& run, LONG x, LONG y) {
+    return {truncatedProduct(x, run.scale.x, std::int64_t{run.offset.x} - run.originX),
+            truncatedProduct(y, run.scale.y, run.offset.y)};
+}
+
+// The printer drops a character only when its cursor point lies off its
+// logical page, which runs the paper's length; it cuts none at a clip.
+bool GPcl5e::onLogicalPage(const TextRun& run, LONG x, LONG y) const {
+    const auto [px, py] = cursorPoint(run, x, y);
+    return px >= 0 && py >= 0 && px < run.logicalPage.x && py < run.logicalPage.y;
+}
+
+// A character goes through the cursor when its ink lies within the area
+// and its cursor point on the printer's logical page; a glyph without ink
+// (a space) needs nothing at an edge, and goes from a point in the area. A label is cut at the
+// picture frame alone, so it serves where the frame cuts the glyph as the
+// area does, and for a printer font, whose glyphs nothing else can draw; a
+// TrueType character never goes as one, as its label would be sized by a
+// standard font's height.
 GPcl5e::CharacterOutput GPcl5e::characterOutput(const TextRun& run, WORD glyph, LONG x, LONG y,
                                                 bool labelled) const {
-    const int placement = classifyGlyph(glyph, run.font, run.description, run.area, x, y);
-    if (placement == 2)
+    const GlyphCell cell = glyphCell(glyph, run.font, run.description, x, y);
+    if (cell.measured && cell.box.hasNoArea())
+        return holdsPoint(run.judged, x, y) && onLogicalPage(run, x, y) ? CharacterOutput::kCharacter
+                                                                         : CharacterOutput::kNothing;
+    const GlyphPlacement placement = placementOf(cell, run.judged, x, y);
+    if (placement == GlyphPlacement::kOutside)
         return CharacterOutput::kNothing;
-    if (placement == 0 && holdsPoint(run.area, x, y))
+    if (placement == GlyphPlacement::kInside && onLogicalPage(run, x, y))
         return CharacterOutput::kCharacter;
     const bool resident = run.kind == GDownloadedFont::kResidentStandsIn;
     if (labelled && run.kind != GDownloadedFont::kTrueTypeData) {
-        const GRect cell = glyphCell(glyph, run.font, run.description, x, y);
-        if (resident || cell.intersection(run.frame) == cell.intersection(run.area))
+        if (resident || cell.box.intersection(run.frame) == cell.box.intersection(run.area))
             return CharacterOutput::kLabel;
     }
     return resident ? CharacterOutput::kNothing : CharacterOutput::kCutRaster;
@@ -235,7 +252,7 @@ bool GPcl5e::cachedGlyphBox(const GFont& font, WORD code, SHORT box[4]) const {
     if (!body || entry.font != body || entry.code != code || entry.emHeight != emHeight) {
         GGlyphBox found;
         const auto* bitmapFont = dynamic_cast<const GBitmapFont*>(&font);
-        entry = BoxCacheEntry{body, emHeight, code, bitmapFont && glyphBoxOf(*bitmapFont, code, found),
+        entry = BoxCacheEntry{body, emHeight, code, bitmapFont && bitmapFont->inkBox(code, found),
                               {found.left, found.top, found.width, found.height}};
     }
     std::copy(std::begin(entry.box), std::end(entry.box), box);
@@ -283,20 +300,57 @@ void GPcl5e::printText(TextRun& run, GPcl5eDownloadedFontRef&, const GTextString
 }
 
 void GPcl5e::startPlacement(TextRun& run, const GTextString& codes) {
-    run.glyphs = glyphsOf(run.font, run.text, codes.length());
     run.frame = textFrame();
     LONG rotation = 0;
     pageTransform(run.scale, run.offset, rotation);
     run.originX = fEdgeToEdge || !fWorkingMedia ? 0 : fWorkingMedia->printableOrigin().x;
+    run.logicalPage = GPoint{0x7FFF, 0x7FFF};
+    if (fWorkingMedia)
+        run.logicalPage = GPoint{fEdgeToEdge ? fWorkingMedia->size().x : fWorkingMedia->printableSize().x,
+                                 fWorkingMedia->size().y};
+    run.extent = runExtent(run, codes);
+}
+
+WORD GPcl5e::glyphAt(TextRun& run, WORD index) const {
+    if (run.glyphs.empty())
+        run.glyphs = glyphsOf(run.font, run.text, run.text.length());
+    return index < run.glyphs.size() ? run.glyphs[index] : 0;
+}
+
+// Whether the whole run lies inside the area, its ink and its cursor
+// points: then no character needs to be looked at.
+bool GPcl5e::runInside(const TextRun& run) const {
+    if (!run.extent || glyphPlacement(*run.extent, run.judged) != GlyphPlacement::kInside)
+        return false;
+    return onLogicalPage(run, run.extent->left, run.origin.y) && onLogicalPage(run, run.extent->right - 1, run.origin.y);
+}
+
+// The printer's engine cuts what it prints at the top and the bottom of its
+// printable area itself (across, the area is the logical page, within
+// which the engine prints wider): ink past an edge of the area that lies
+// there needs no cut of ours, only a cursor point on the logical page.
+GRect GPcl5e::judgedArea(const TextRun& run) const {
+    GRect judged = run.area;
+    if (!fWorkingMedia)
+        return judged;
+    const LONG top = fWorkingMedia->printableOrigin().y;
+    const LONG bottom = top + fWorkingMedia->printableSize().y;
+    if (truncatedProduct(run.area.top, run.scale.y, run.offset.y) <= top)
+        judged.top = std::numeric_limits<SHORT>::min();
+    if (truncatedProduct(run.area.bottom, run.scale.y, run.offset.y) >= bottom)
+        judged.bottom = std::numeric_limits<SHORT>::max();
+    return judged;
 }
 
 void GPcl5e::printInArea(TextRun& run, const GTextString& codes) {
     fBatchLength = 0;
     run.forceX = run.forceY = run.firstPcl = true;
+    run.judged = judgedArea(run);
+    run.whole = runInside(run);
     const bool firstInside =
-        !run.glyphs.empty() &&
-        classifyGlyph(run.glyphs[0], run.font, run.description, run.area, run.origin.x, run.origin.y) == 0;
-    const bool upright = fText.labelAngle == real();
+        run.whole || (codes.length() > 0 && classifyGlyph(glyphAt(run, 0), run.font, run.description, run.judged,
+                                                          run.origin.x, run.origin.y) == GlyphPlacement::kInside);
+    const bool upright = fHeld.text.labelAngle == real();
     const bool fixedPitch = run.description.fixedPitch == 1;
     bool controls = false;
     for (WORD i = 0; i < codes.length(); ++i)
@@ -312,15 +366,64 @@ void GPcl5e::printInArea(TextRun& run, const GTextString& codes) {
         }
         run.runMode = rise == 0 && run.origin.x + width <= run.area.right;
     }
-    // In one piece the characters go uncut: each must be one the cursor
-    // takes.
-    Pen pen(run.origin, run.escapements);
-    for (WORD i = 0; run.runMode && i < codes.length(); pen.advance(i), ++i)
-        run.runMode = characterOutput(run, run.glyphs[i], pen.x(), pen.y(), true) == CharacterOutput::kCharacter;
+    if (run.runMode && !run.whole)
+        run.runMode = printsWhole(run, codes);
     if (codes.codeWidth() == 2)
         printTwoByteCodes(run, codes);
     else
         printOneByteCodes(run, codes);
+}
+
+// In one piece the characters go uncut: each must be one the cursor takes.
+bool GPcl5e::printsWhole(TextRun& run, const GTextString& codes) const {
+    Pen pen(run.origin, run.escapements);
+    for (WORD i = 0; i < codes.length(); pen.advance(i), ++i) {
+        if (characterOutput(run, glyphAt(run, i), pen.x(), pen.y(), true) != CharacterOutput::kCharacter)
+            return false;
+    }
+    return true;
+}
+
+// The box every character of an upright TrueType run lies in, ink and
+// cursor points: from the pen's first and last positions and the font's
+// bounding box, widened by a dot or two for the rounding of the engine's
+// glyphs and by what simulated bold and italic add; none where that box
+// says nothing of the ink (turned or vertical text, a rising baseline, the
+// widest-character cells of the double-byte sets, a simulated italic whose
+// lean is not known).
+std::optional<GRect> GPcl5e::runExtent(const TextRun& run, const GTextString& codes) const {
+    const auto* trueType = dynamic_cast<const GTTFont*>(&run.font);
+    const GFontDescriptionRecord& d = run.description;
+    const bool simulatedItalic = run.font.renderedItalic() != 0 && d.italic == 0;
+    if (!trueType || isTurned(run.font) || run.font.baselineAngle().degrees() != real() ||
+        fHeld.text.labelAngle != real() || d.vertical || isDoubleByteCodeType(d.charSet) || d.unitsPerEm <= 0 ||
+        d.emHeight <= 0 || (simulatedItalic && run.font.italicSlant() == real()))
+        return std::nullopt;
+    SHORT box[4] = {};  // xMin, yMin, xMax, yMax in font units
+    if (trueType->headBoundingBox(box) == 0)
+        return std::nullopt;
+    LONG first = run.origin.x, last = run.origin.x;
+    Pen pen(run.origin, run.escapements);
+    for (WORD i = 0; i < codes.length(); pen.advance(i), ++i) {
+        if (pen.y() != run.origin.y)
+            return std::nullopt;
+        first = std::min(first, pen.x());
+        last = std::max(last, pen.x());
+    }
+    const real across = real(d.emHeight) * d.widthScale / real(d.unitsPerEm);
+    const real down = real(d.emHeight) / real(d.unitsPerEm);
+    // A length in dots rounded away from the run, by a whole dot at most.
+    const auto outward = [](real value) { return LONG{realToLong(realAbs(value))} + 1; };
+    constexpr LONG kRounding = 1;
+    const LONG bold = run.font.renderedWeight() > run.font.weight() ? std::max<LONG>(1, d.emHeight * 3 / 100 + 1) : 0;
+    const LONG lean = simulatedItalic ? outward(run.font.italicSlant() * real(std::max<LONG>(box[3], -box[1])) * down)
+                                      : 0;
+    const LONG grow = kRounding + bold + lean;
+    const LONG left = first - outward(real(std::min<LONG>(box[0], 0)) * across) - grow;
+    const LONG right = last + std::max<LONG>(1, outward(real(std::max<LONG>(box[2], 0)) * across)) + grow;
+    const LONG top = run.origin.y - outward(real(std::max<LONG>(box[3], 0)) * down) - grow;
+    const LONG bottom = run.origin.y + std::max<LONG>(1, outward(real(std::min<LONG>(box[1], 0)) * down)) + grow;
+    return GRect{clampToShort(left), clampToShort(top), clampToShort(right), clampToShort(bottom)};
 }
 
 // A label prints its character cell, whose white is the source's white: with
@@ -358,8 +461,11 @@ GPcl5e::CharacterOutput GPcl5e::withoutRaster(const TextRun& run, WORD glyph, bo
     return labelled && !blank ? CharacterOutput::kLabel : CharacterOutput::kNothing;
 }
 
-bool GPcl5e::printedApart(TextRun& run, WORD code, WORD glyph, LONG x, LONG y, bool twoByte) {
+bool GPcl5e::printedApart(TextRun& run, WORD index, WORD code, LONG x, LONG y, bool twoByte) {
     const bool labels = usesRotatedLabels(run);
+    if (run.whole)
+        return labels ? (sendRotatedLabel(code, x, y, twoByte), true) : false;
+    const WORD glyph = glyphAt(run, index);
     CharacterOutput output = characterOutput(run, glyph, x, y, labelCarries(code));
     if (output == CharacterOutput::kCutRaster && !printCutRaster(run, glyph, x, y))
         output = withoutRaster(run, glyph, labelCarries(code));
@@ -388,9 +494,10 @@ void GPcl5e::printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte) {
     writeBatch();
     enterGl2Mode(kGl2TextMask);
     run.firstPcl = true;
-    if (run.kind == GDownloadedFont::kBitmapGlyphs && fText.labelAngle != real()) {
+    if (run.kind == GDownloadedFont::kBitmapGlyphs && (fHeld.text.labelAngle != real() || !fHeld.text.labelAngleHeld)) {
         sendRaw("DI1,0");
-        fText.labelAngle = real();
+        fHeld.text.labelAngle = real();
+        fHeld.text.labelAngleHeld = true;
     }
     selectLabelFill();
     sendRaw("LO21");
@@ -398,7 +505,7 @@ void GPcl5e::printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte) {
         selectResidentLabelFont(run.font, *run.deviceFont, run.residentCodeType);
         enterGl2Mode(0);
     } else {
-        send("FI%fA%A0", {fText.lastFontId});
+        send("FI%fA%A0", {fHeld.text.lastFontId});
         if (run.kind == GDownloadedFont::kTrueTypeData)
             send("SD4,%f25 2/A+25/i25*100/%F2", {heightParameter(run.font, run.font.emHeight())});
         sendRaw("SS");
@@ -419,8 +526,7 @@ void GPcl5e::printLabel(TextRun& run, WORD code, LONG x, LONG y, bool twoByte) {
 /// Appends the cursor command of a character at (x, y) to the batch;
 /// false when the position lies before the page's edge.
 bool GPcl5e::placeCursor(TextRun& run, LONG x, LONG y) {
-    const LONG px = truncatedProduct(x, run.scale.x, std::int64_t{run.offset.x} - run.originX);
-    const LONG py = truncatedProduct(y, run.scale.y, run.offset.y);
+    const auto [px, py] = cursorPoint(run, x, y);
     if (px < 0 || py < 0)
         return false;
     if (run.firstPcl) {
@@ -434,8 +540,8 @@ bool GPcl5e::placeCursor(TextRun& run, LONG x, LONG y) {
 }
 
 void GPcl5e::afterCursorCharacter(TextRun& run) {
-    run.forceX = fText.textPath == 0;
-    run.forceY = fText.textPath != 0;
+    run.forceX = fHeld.text.textPath == 0;
+    run.forceY = fHeld.text.textPath != 0;
 }
 
 // A code with a byte below 32 prints as a character only as transparent
@@ -470,7 +576,7 @@ void GPcl5e::sendRotatedLabel(WORD code, LONG x, LONG y, bool twoByte) {
 }
 
 bool GPcl5e::usesRotatedLabels(const TextRun& run) const {
-    return fText.labelAngle != real() &&
+    return fHeld.text.labelAngle != real() &&
            (run.kind == GDownloadedFont::kResidentStandsIn || run.kind == GDownloadedFont::kTrueTypeData);
 }
 
@@ -485,8 +591,7 @@ void GPcl5e::printOneByteCodes(TextRun& run, const GTextString& codes) {
         const WORD own = run.text.codeAt(i);
         if (isUnassigned(codes, code, own))
             continue;
-        const WORD glyph = run.glyphs[i];
-        if (printedApart(run, code, glyph, pen.x(), pen.y(), false) || !placeCursor(run, pen.x(), pen.y()))
+        if (printedApart(run, i, code, pen.x(), pen.y(), false) || !placeCursor(run, pen.x(), pen.y()))
             continue;
         if (run.runMode) {
             writeBatch();
@@ -518,8 +623,7 @@ void GPcl5e::printTwoByteCodes(TextRun& run, const GTextString& codes) {
         const WORD own = run.text.codeAt(i);
         if (isUnassigned(codes, code, own))
             continue;
-        const WORD glyph = run.glyphs[i];
-        if (printedApart(run, code, glyph, pen.x(), pen.y(), true))
+        if (printedApart(run, i, code, pen.x(), pen.y(), true))
             continue;
         fBatchLength = 0;
         if (!placeCursor(run, pen.x(), pen.y()))
@@ -576,6 +680,7 @@ WORD GPcl5e::printBitmapGlyphText(GTextStringGraphic* graphic) {
     startPlacement(run, codes);
     for (const GRect& area : textAreas()) {
         run.area = area;
+        run.judged = judgedArea(run);
         printPageGlyphs(run, *record, scaled, codes, graphic);
     }
     record->setStamp(takeFontStamp());
@@ -590,7 +695,7 @@ void GPcl5e::printPageGlyphs(TextRun& run, GPcl5eDownloadedFontRef& record, cons
         const WORD own = run.text.codeAt(i);
         if (isUnassigned(codes, assigned, own))
             continue;
-        const WORD glyph = run.glyphs[i];
+        const WORD glyph = glyphAt(run, i);
         const bool labelled = static_cast<BYTE>(assigned) >= kFirstPrintable;
         CharacterOutput output = characterOutput(run, glyph, pen.x(), pen.y(), labelled);
         if (output == CharacterOutput::kCutRaster && !printGlyphPicture(scaled, glyph, pen.x(), pen.y(), run.area))
@@ -616,7 +721,8 @@ void GPcl5e::printPageGlyph(TextRun& run, const GScaledFont& scaled, WORD assign
         enterGl2Mode(kGl2TextMask);
         selectLabelFill();
         sendRaw("DI;");
-        fText.labelAngle = real();
+        fHeld.text.labelAngle = real();
+        fHeld.text.labelAngleHeld = true;
         const LONG shift = fEdgeToEdge && fWorkingMedia ? fWorkingMedia->printableOrigin().x : 0;
         sendFormat("PU%d,%d;", x + shift, y);
         const LONG rotation = fRotationSent;
@@ -640,12 +746,11 @@ void GPcl5e::printPageGlyph(TextRun& run, const GScaledFont& scaled, WORD assign
         selectFill(fBrushFillKind, kPcl5ePlacementBrush);
         return;
     }
-    const LONG px = truncatedProduct(x, run.scale.x, std::int64_t{run.offset.x} - run.originX);
-    const LONG py = truncatedProduct(y, run.scale.y, run.offset.y);
+    const auto [px, py] = cursorPoint(run, x, y);
     if (px < 0 || py < 0)
         return;
     moveCursor(px, py, true, true);
-    recordSelection("No Font", pageId, scaled.height(), 2, fText.vertical);
+    recordSelection("No Font", pageId, scaled.height(), 2, fHeld.text.vertical);
     selectFontId(pageId);
     fBatchLength = 0;
     putCharacter(low);

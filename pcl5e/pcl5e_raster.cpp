@@ -406,7 +406,7 @@ int GPcl5e::rasterOut(const GBitmap& bitmap, GClip* clip, const GRect& source, c
         putBytes(block.data(), static_cast<LONG>(block.size()));
     }
     send("#1B*rC");
-    fCursorXUnknown = fCursorYUnknown = true;
+    fHeld.cursorXUnknown = fHeld.cursorYUnknown = true;
     return 1;
 }
 

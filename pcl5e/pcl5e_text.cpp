@@ -95,21 +95,21 @@ GPcl5eDownloadedFontList& GPcl5e::fontList() const {
 
 void GPcl5e::resetTextForPage() {
     fBoxCache.fill(BoxCacheEntry{});
-    fText.selection.clear();
-    fText.fontId = 0;
-    fText.height = real();
-    fText.symbolSet = 0;
-    fText.lastFontId = -1;
-    fText.textPath = 0;
-    fText.italicSimulation = fText.boldSimulation = 0;
+    fHeld.text.selection.clear();
+    fHeld.text.fontId = 0;
+    fHeld.text.height = real();
+    fHeld.text.symbolSet = 0;
+    fHeld.text.lastFontId = -1;
+    fHeld.text.textPath = 0;
+    fHeld.text.italicSimulation = fHeld.text.boldSimulation = 0;
 }
 
 void GPcl5e::resetTextForJob() {
-    fText.selection.clear();
-    fText.fontId = 0;
-    fText.height = real();
-    fText.symbolSet = 0;
-    fText.labelAngle = real();
+    fHeld.text.selection.clear();
+    fHeld.text.fontId = 0;
+    fHeld.text.height = real();
+    fHeld.text.symbolSet = 0;
+    fHeld.text.labelAngle = real();
 }
 
 // Every download leaves the printer with the job; the records stay listed,
@@ -269,14 +269,14 @@ LONG GPcl5e::heightParameter(const GFont& font, SHORT height) const {
 }
 
 bool GPcl5e::recordSelection(const std::string& selection, LONG id, real height, WORD symbolSet, SHORT vertical) {
-    if (fText.selection == selection && fText.fontId == id && fText.height == height &&
-        fText.symbolSet == symbolSet && fText.vertical == vertical)
+    if (fHeld.text.selection == selection && fHeld.text.fontId == id && fHeld.text.height == height &&
+        fHeld.text.symbolSet == symbolSet && fHeld.text.vertical == vertical)
         return false;
-    fText.selection = selection;
-    fText.fontId = id;
-    fText.height = height;
-    fText.symbolSet = symbolSet;
-    fText.vertical = vertical;
+    fHeld.text.selection = selection;
+    fHeld.text.fontId = id;
+    fHeld.text.height = height;
+    fHeld.text.symbolSet = symbolSet;
+    fHeld.text.vertical = vertical;
     return true;
 }
 
@@ -315,7 +315,7 @@ void GPcl5e::expandResidentTemplate(const GDeviceFontDescription& description, c
 }
 
 void GPcl5e::selectResidentFont(const GFont& font, const GDeviceFontDescription& description, LONG codeType) {
-    fText.lastFontId = -1;
+    fHeld.text.lastFontId = -1;
     const std::string selection = residentTemplate(font, description);
     const SHORT height = font.emHeight();
     const WORD symbolSet = pclSymbolSet(codeType == kUnicodeCodes ? 4 : codeType);
@@ -327,8 +327,8 @@ void GPcl5e::selectResidentFont(const GFont& font, const GDeviceFontDescription&
     }
     const GScaleFactors scale = pageScale();
     const real placedHeight = real(height) * scale.y;
-    if (fText.selection == selection && fText.height == placedHeight && fText.symbolSet == symbolSet &&
-        fText.vertical == vertical && realTrunc(angle) == realTrunc(fText.labelAngle))
+    if (fHeld.text.selection == selection && fHeld.text.height == placedHeight && fHeld.text.symbolSet == symbolSet &&
+        fHeld.text.vertical == vertical && realTrunc(angle) == realTrunc(fHeld.text.labelAngle))
         return setLabelDirection(angle);
     recordSelection(selection, 0, placedHeight, symbolSet, vertical);
     if (angle != real()) {
@@ -435,45 +435,45 @@ void GPcl5e::selectTrueTypeFont(const GFont& font, LONG fontId, LONG codeType) {
 
 void GPcl5e::simulateStyle(const GFont& font) {
     const bool italic = !font.isTrueType() && simulatedItalic(font);
-    if (italic && !fText.italicSimulation) {
+    if (italic && fHeld.text.italicSimulation != 1) {
         sendRaw("\x1b(s1S");
-        fText.italicSimulation = 1;
-    } else if (!italic && fText.italicSimulation) {
+        fHeld.text.italicSimulation = 1;
+    } else if (!italic && fHeld.text.italicSimulation != 0) {
         sendRaw("\x1b(s0S");
-        fText.italicSimulation = 0;
+        fHeld.text.italicSimulation = 0;
     }
     const bool bold = simulatedBold(font);
-    if (bold && !fText.boldSimulation) {
+    if (bold && fHeld.text.boldSimulation != 1) {
         sendRaw(font.renderedWeight() <= 700 ? "\x1b(s3B" : "\x1b(s4B");
-        fText.boldSimulation = 1;
-    } else if (!bold && fText.boldSimulation) {
+        fHeld.text.boldSimulation = 1;
+    } else if (!bold && fHeld.text.boldSimulation != 0) {
         sendRaw("\x1b(s0B");
-        fText.boldSimulation = 0;
+        fHeld.text.boldSimulation = 0;
     }
 }
 
 void GPcl5e::selectBitmapFont(const GScaledFont& font, LONG fontId, LONG codeType) {
-    recordSelection(kNoFont, fontId, font.height(), pclSymbolSet(codeType), fText.vertical);
+    recordSelection(kNoFont, fontId, font.height(), pclSymbolSet(codeType), fHeld.text.vertical);
     enterPclMode(0, false);
     selectFontId(fontId);
 }
 
 void GPcl5e::selectTextPath(SHORT vertical) {
-    if (vertical == fText.textPath)
+    if (vertical == fHeld.text.textPath)
         return;
     send("#1B&c%fA%A0T", {vertical});
-    fText.textPath = vertical;
+    fHeld.text.textPath = vertical;
 }
 
 void GPcl5e::selectFontId(LONG id) {
-    if (id == fText.lastFontId && fText.lastFontId != -1)
+    if (id == fHeld.text.lastFontId && fHeld.text.lastFontId != -1)
         return;
     send("#1B(%fA%A0X", {id});
-    fText.lastFontId = id;
+    fHeld.text.lastFontId = id;
 }
 
 void GPcl5e::setLabelDirection(real angle) {
-    if (angle == fText.labelAngle)
+    if (angle == fHeld.text.labelAngle && fHeld.text.labelAngleHeld)
         return;
     enterGl2Mode(0);
     if (angle != real()) {
@@ -484,17 +484,18 @@ void GPcl5e::setLabelDirection(real angle) {
         sendRaw("DI");
         enterPclMode(0, false);
     }
-    fText.labelAngle = angle;
+    fHeld.text.labelAngle = angle;
+    fHeld.text.labelAngleHeld = true;
 }
 
 void GPcl5e::deleteFont(LONG id) {
     enterPclMode(0, false);
     send("#1B*c%fA%A0d2F", {id});
-    if (id == fText.fontId) {
-        fText.selection = kNoFont;
-        fText.fontId = 0;
+    if (id == fHeld.text.fontId) {
+        fHeld.text.selection = kNoFont;
+        fHeld.text.fontId = 0;
     }
-    fText.lastFontId = -1;
+    fHeld.text.lastFontId = -1;
 }
 
 // ---- treatment ----

@@ -9,6 +9,7 @@
 #include "pcl5e/pcl5e.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class GDeviceFontDescription;
@@ -31,7 +32,11 @@ struct GPcl5e::TextRun {
     // placement
     GRect area;
     GRect frame;  // the area before the clip narrowed it
-    std::vector<WORD> glyphs;  // the glyph of each code sent, as the font draws it
+    GRect judged;  // the area ink is judged against: the printer cuts at its frame's top and bottom
+    std::vector<WORD> glyphs;  // the glyph of each code sent, as the font draws it; mapped when first needed
+    GPoint logicalPage;        // the printer's logical page, in cursor dots from its corner
+    std::optional<GRect> extent;  // the box every character lies in, when the font tells it
+    bool whole = false;           // the run lies wholly inside the area
     GScaleFactors scale;
     GPoint offset;
     LONG originX = 0;

@@ -201,9 +201,7 @@ WORD GLynxel::setBrushRasterPaint(GRasterPaint* paint) {
 void GLynxel::applyAttributes(DWORD attributeId) {
     GPdl::applyAttributes(attributeId);
     if (attributeId == setting::drawingState && usesPatternSource()) {
-        fHeld.colorSpace.forget();
-        fHeld.brush.forget();
-        fHeld.pen.forget();
+        fHeld.forgetPatternSources();
         resendDrawingParts();
     }
 }

@@ -12,7 +12,9 @@
 // pass-through bytes, an image (which sets a colour space of its own), the
 // change of scale around a band. A raster pattern forgets the colour space
 // and the source it sets; a pattern source is never held: each use defines
-// its pattern again.
+// its pattern again, and the drawing after one whose pen or brush was a
+// pattern sends its colour space, brush and pen again
+// (`forgetPatternSources`), as the chain hands them on again.
 #pragma once
 
 #include <array>
@@ -86,4 +88,9 @@ struct GLynxelHeldState {
     GXLHeld<uint8_t> halftone;
 
     void forget() { *this = GLynxelHeldState{}; }
+    void forgetPatternSources() {
+        colorSpace.forget();
+        brush.forget();
+        pen.forget();
+    }
 };

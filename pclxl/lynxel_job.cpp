@@ -285,7 +285,6 @@ WORD GLynxel::handlePassThrough(GPassThroughCommand* command) {
 // starts the page from its own defaults.
 void GLynxel::takePageBundle() {
     fSentPlacement.reset();
-    forgetHeldState();
     fHalftoneChoice = MappedChoice{};
     fColorMapChoice = MappedChoice{};
     MPersistent* initial = initialAttributes() ? initialAttributes()->findById(setting::drawingState) : nullptr;
@@ -301,6 +300,8 @@ void GLynxel::takePageBundle() {
         transform->setModified(1);
         attributesFor(setting::drawingState)->add(transform);
     }
+    // Marked on the page's own drawing state, which replaced the last one.
+    forgetHeldState();
 }
 
 void GLynxel::sendHalftoneSelection() {

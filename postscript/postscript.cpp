@@ -44,6 +44,7 @@ GPostScript& GPostScript::operator=(const GPostScript& other) {
     createHelpers();
     copySettings(other);
     fFormOutput = fOutputMode = fRawOriginShift = fDeviceFlagBit0 = fDeviceFlagBit30 = 0;
+    fDataBracketDefined = fDataBracketOpen = false;
     clearFontFlags();
     resetTextState();
     fCurrentCodePage = 0;
@@ -143,6 +144,7 @@ void GPostScript::setOutputMode(int mode) {
     if (mode == kDeviceMode && previous == kRawMode) {
         if (fFormOutput)
             fEmitter->openProcSet(kStandardProcSet);
+        closeDataBracket();
         if (fDeviceFlagBit0)
             fEmitter->grestore();
         if (shift)
@@ -208,6 +210,7 @@ WORD GPostScript::handlePassThrough(GPassThroughCommand* command) {
     setOutputMode(kRawMode);
     fEmitter->flush();
     if (!fFormOutput) {
+        openDataBracket();
         fEmitter->writePassThrough(command->data(), command->length());
     } else if (GOutputChannel* channel = outputChannel(); channel && outputEnabled()) {
         DWORD written = 0;
@@ -224,6 +227,30 @@ WORD GPostScript::handlePassThrough(GPassThroughCommand* command) {
         resendPlacement();
     watchFormCapture(command->data(), command->length());
     return takePendingStatus();
+}
+
+// Careless application PostScript is common: a grestore too many popped
+// the page's own states, its device and orientation among them, and moved
+// every later drawing. Data in a row shares one bracket, closed when the
+// writer needs its own state again. A form's content goes to its file
+// unbracketed, and a bracket opened before the form began closes after
+// it, in the page where it opened.
+void GPostScript::openDataBracket() {
+    if (fDataBracketOpen || fPageState)
+        return;
+    if (!fDataBracketDefined) {
+        fEmitter->defineDataBracket();
+        fDataBracketDefined = true;
+    }
+    fEmitter->openDataBracket();
+    fDataBracketOpen = true;
+}
+
+void GPostScript::closeDataBracket() {
+    if (!fDataBracketOpen || fPageState)
+        return;
+    fEmitter->closeDataBracket();
+    fDataBracketOpen = false;
 }
 
 WORD GPostScript::handleDownloadHeader(GDownloadHeaderCommand* command) {

@@ -334,6 +334,10 @@ private:
     void readMedia(GAttributeComposite* page, GAttributeComposite* document);
     void readColorControl(GAttributeComposite* document);
     void writeHeaderOnce(GAttributeComposite* document);
+    /// Application data cannot reach the writer's saved states between
+    /// the two.
+    void openDataBracket();
+    void closeDataBracket();
     void writeHeaderBeforeData();
     /// The Type 3 and Type 42 procedures (and the mapping arrays) join
     /// the standard set, for application PostScript to use.
@@ -411,6 +415,10 @@ private:
     GPoint fCurrentPoint;
     SHORT fLastMediaSource = 0;
     std::string fLastMediaType;
+    // Whether this job's data bracket procedures went out, and whether
+    // application data runs inside the bracket now.
+    bool fDataBracketDefined = false;
+    bool fDataBracketOpen = false;
     // The per-job font flags: Type 1, Type 3 and Type 42 procedures sent.
     int fType1ProcsAdded = 0;
     int fType3ProcsAdded = 0;

@@ -193,6 +193,7 @@ WORD GPostScript::handleDocumentEnd(GDocumentEnd*) {
         releaseBudget(fonts->totalBytes());
         fonts->releaseAll();
     }
+    closeDataBracket();
     if (!fFormOutput && !fHeaderPending)
         fEmitter->writeDocumentTrailer(postScriptJobValueOr(attributesFor(setting::documentState), setting::ctrlDAfterTrailer, 0) == 1);
     clearFontFlags();
@@ -368,6 +369,7 @@ void GPostScript::writeHeaderOnce(GAttributeComposite* document) {
         fOutputMode = kRawMode;
     }
     fHeaderPending = 0;
+    fDataBracketDefined = fDataBracketOpen = false;
     clearFontFlags();
 }
 
@@ -383,8 +385,9 @@ WORD GPostScript::handlePageStart(GPageStart* page) {
     }
     fPlacement.reset();
     fInDriverSpace = false;
-    forgetHeldState();
     takePageBundle();
+    // Marked on the page's own drawing state, which the bundle replaced.
+    forgetHeldState();
     // Each page selects its fonts anew: the page's gsave and grestore
     // leave the printer without the font the last page selected.
     resetTextState();
@@ -396,6 +399,7 @@ WORD GPostScript::handlePageStart(GPageStart* page) {
     if (fColorOutput == 0 || fColorOutput == 1)
         readColorControl(document);
     ++fPageCount;
+    closeDataBracket();
     writeHeaderOnce(document);
     if (!fFormOutput) {
         if (holdsSheets()) {
@@ -412,6 +416,7 @@ WORD GPostScript::handlePageStart(GPageStart* page) {
 WORD GPostScript::handlePageEnd(GPageEnd*) {
     enterDocument();
     if (!fFormOutput) {
+        closeDataBracket();
         fEmitter->writePageTrailer();
         fEmitter->flush();
         releaseSheet();

@@ -69,6 +69,12 @@ public:
     WORD procSetName(int index, std::string& name) const;
     WORD gsave();
     WORD grestore();
+    /// The procedures of the bracket around application data, joined to
+    /// the standard set once a job; then the bracket's opening and its
+    /// closing, which takes back what the data left saved.
+    WORD defineDataBracket();
+    WORD openDataBracket();
+    WORD closeDataBracket();
 
     // ---- settings collected from the writer ----
     void setTitle(std::string title);

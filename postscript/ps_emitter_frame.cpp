@@ -145,6 +145,24 @@ WORD GPSEmitter::grestore() {
     return put("grestore\r");
 }
 
+WORD GPSEmitter::defineDataBracket() {
+    std::string name;
+    procSetName(0, name);
+    if (const WORD status = put(name + " begin\r\n"))
+        return status;
+    if (const WORD status = writeBody(psDataBracket()))
+        return status;
+    return put("end\r\n");
+}
+
+WORD GPSEmitter::openDataBracket() {
+    return put("pdDataBegin\r\n");
+}
+
+WORD GPSEmitter::closeDataBracket() {
+    return put("pdDataEnd\r\n");
+}
+
 // ---- the setup ----
 
 // Code from the printer's configuration runs as a string, inside

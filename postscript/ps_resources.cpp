@@ -28,3 +28,7 @@ std::string_view psFontProcedures(GPSFontProcedures kind) {
     default: return k_type42_proc;
     }
 }
+
+std::string_view psDataBracket() {
+    return k_data_bracket;
+}

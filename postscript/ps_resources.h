@@ -21,3 +21,6 @@ const GPSResource& psErrorHandler();
 /// The font procedures the writer sends before its first font of a kind.
 enum class GPSFontProcedures { kType3, kType1, kType42 };
 std::string_view psFontProcedures(GPSFontProcedures kind);
+/// The procedures that keep application data from the writer's saved
+/// states, which join the standard set.
+std::string_view psDataBracket();

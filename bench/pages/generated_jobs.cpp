@@ -80,9 +80,10 @@ constexpr std::array<const char*, 8> kTexts = {"Quarterly figures",
                                                "Total: $1,234.56 (net)"};
 // Application data, most of it changing the printer's state and leaving it
 // so: PostScript (as text, and the same bytes passed through, which only
-// the PostScript printer takes) and raw PCL XL (a pen width, a line cap, a
-// raster operation).
-constexpr std::array<const char*, 8> kPostScriptData = {
+// the PostScript printer takes; some of it popping the driver's saved
+// states or leaving its own pushed) and raw PCL XL (a pen width, a line
+// cap, a raster operation).
+constexpr std::array<const char*, 12> kPostScriptData = {
     "2 setlinewidth",
     "[50 50] 0 setdash 0.5 setgray",
     "0 0 200 200 rectclip",
@@ -90,7 +91,11 @@ constexpr std::array<const char*, 8> kPostScriptData = {
     "100 100 translate 2 2 scale 0.8 setgray 9 setlinewidth",
     "% a note from the application",
     "gsave 0.3 setgray 72 72 moveto 144 0 rlineto 0 36 rlineto -144 0 rlineto closepath fill grestore",
-    "1 setlinecap 2 setlinejoin 30 setmiterlimit"};
+    "1 setlinecap 2 setlinejoin 30 setmiterlimit",
+    "grestore",
+    "grestore grestore 90 rotate",
+    "grestoreall 0.5 0.5 scale",
+    "gsave 2 2 scale gsave 45 rotate"};
 constexpr std::array<const char*, 3> kPassThroughData = {"32207365746C696E6577696474680A",
                                                          "5B3330203130205D203020736574646173680A",
                                                          "25206E6F74650A"};
@@ -313,6 +318,15 @@ private:
             const int rects = between(1, 4);
             for (int rect = 0; rect < rects; ++rect)
                 writeCorners();
+            // Rectangles that overlap, as a region of two shapes is given.
+            if (chance(40)) {
+                const int x0 = x(), y0 = y();
+                const int width = between(200, 1500), height = between(200, 1500);
+                fOut << ' ' << x0 << ' ' << y0 << ' ' << std::min(x0 + width, fWidth) << ' '
+                     << std::min(y0 + height, fHeight) << ' ' << std::min(x0 + width / 2, fWidth) << ' '
+                     << std::min(y0 + height / 2, fHeight) << ' ' << std::min(x0 + width * 3 / 2, fWidth) << ' '
+                     << std::min(y0 + height * 3 / 2, fHeight);
+            }
             fOut << '\n';
             return true;
         }
@@ -350,7 +364,7 @@ private:
     /// effect only on the PostScript printer with setting 702).
     void writeApplicationData() {
         switch (pick(4)) {
-        case 0: fOut << "postscript \"" << kPostScriptData[static_cast<size_t>(pick(8))] << "\"\n"; break;
+        case 0: fOut << "postscript \"" << kPostScriptData[static_cast<size_t>(pick(static_cast<int>(kPostScriptData.size())))] << "\"\n"; break;
         case 1: fOut << "passthrough " << kPassThroughData[static_cast<size_t>(pick(3))] << '\n'; break;
         case 2: fOut << "xldata " << kXLData[static_cast<size_t>(pick(3))] << '\n'; break;
         default: writeForm(); break;

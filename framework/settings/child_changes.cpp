@@ -17,7 +17,7 @@ MPersistent* childWithKey(const MPersistent& parent, const std::string& key, con
 }  // namespace
 
 void applyChildChanges(MPersistent& stored, const MPersistent& asRead, const MPersistent& mine,
-                       const ChildKey& keyOf) {
+                       const ChildKey& keyOf, const EntryKeys& entryKeysOf) {
     const std::unique_ptr<MPersistentIterator> read = asRead.createIterator();
     while (read->advance()) {
         const std::optional<std::string> key = keyOf(*read->current());
@@ -32,9 +32,14 @@ void applyChildChanges(MPersistent& stored, const MPersistent& asRead, const MPe
         const std::optional<std::string> key = keyOf(child);
         if (!key)
             continue;
-        if (const MPersistent* before = childWithKey(asRead, *key, keyOf); before && !child.differs(before))
+        const MPersistent* before = childWithKey(asRead, *key, keyOf);
+        if (before && !child.differs(before))
             continue;
-        if (MPersistent* now = childWithKey(stored, *key, keyOf))
+        MPersistent* now = childWithKey(stored, *key, keyOf);
+        const ChildKey entryKeyOf = entryKeysOf ? entryKeysOf(child) : ChildKey();
+        if (now && before && entryKeyOf && now->asComposite() && before->asComposite())
+            applyChildChanges(*now, *before, child, entryKeyOf);
+        else if (now)
             stored.replace(now, &child);
         else
             stored.add(child.deepCopy());

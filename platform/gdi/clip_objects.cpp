@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +60,57 @@ std::vector<RECTL> ordered(std::vector<RECTL> rects, ULONG direction) {
     return rects;
 }
 
+// The x ranges of one band, left to right, each as far as it reaches
+// without a gap: ranges that overlap or touch become one.
+std::vector<std::pair<LONG, LONG>> bandRanges(const std::vector<RECTL>& rects, LONG top, LONG bottom) {
+    std::vector<std::pair<LONG, LONG>> covering;
+    for (const RECTL& r : rects)
+        if (r.top <= top && bottom <= r.bottom)
+            covering.emplace_back(r.left, r.right);
+    std::sort(covering.begin(), covering.end());
+    std::vector<std::pair<LONG, LONG>> merged;
+    for (const auto& range : covering) {
+        if (!merged.empty() && range.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, range.second);
+        else
+            merged.push_back(range);
+    }
+    return merged;
+}
+
+// The union of the rectangles as the engine keeps every region: bands cut
+// at each top and bottom, each band's ranges merged, and a band that
+// continues the one above it with the same ranges joined to it. No two
+// rectangles share a pixel, so a fill of them under either rule, or one
+// drawing per rectangle, reaches each pixel once.
+std::vector<RECTL> bandedUnion(const std::vector<RECTL>& rects) {
+    std::vector<LONG> edges;
+    for (const RECTL& r : rects) {
+        edges.push_back(r.top);
+        edges.push_back(r.bottom);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<RECTL> region;
+    std::vector<std::pair<LONG, LONG>> above;
+    size_t aboveStart = 0;
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        const LONG top = edges[i], bottom = edges[i + 1];
+        std::vector<std::pair<LONG, LONG>> ranges = bandRanges(rects, top, bottom);
+        const bool continues = !ranges.empty() && ranges == above && region[aboveStart].bottom == top;
+        if (continues) {
+            for (size_t k = aboveStart; k < region.size(); ++k)
+                region[k].bottom = bottom;
+            continue;
+        }
+        aboveStart = region.size();
+        for (const auto& [left, right] : ranges)
+            region.push_back(RECTL{left, top, right, bottom});
+        above = std::move(ranges);
+    }
+    return region;
+}
+
 // The largest pixel coordinate whose 28.4 value fits a FIX.
 constexpr LONG kMaxFixPixel = 0x7FFFFFF;
 
@@ -92,9 +144,9 @@ BOOL EngSetClipRegion(CLIPOBJ* pco, const RECTL* rects, ULONG count, const RECTL
     EngineClip* clip = clipOf(pco);
     if (!clip || (count > 0 && !rects))
         return FALSE;
-    clip->region.clear();
-    std::copy_if(rects, rects + count, std::back_inserter(clip->region), [](const RECTL& r) { return !isEmpty(r); });
-    clip->region = ordered(std::move(clip->region), CD_RIGHTDOWN);
+    std::vector<RECTL> given;
+    std::copy_if(rects, rects + count, std::back_inserter(given), [](const RECTL& r) { return !isEmpty(r); });
+    clip->region = bandedUnion(given);
     clip->hasAffected = affected != nullptr;
     clip->affected = affected ? *affected : RECTL{};
     clip->rclBounds = boundsOf(clip->region);

@@ -40,8 +40,10 @@ struct ENUMRECTS {
 CLIPOBJ* EngCreateClip();
 void EngDeleteClip(CLIPOBJ* pco);
 
-/// The engine's side: gives the clip the region of `count` rectangles
-/// (empty ones are dropped, the rest kept in y-x band order) and sets its
+/// The engine's side: gives the clip the region that is the union of
+/// `count` rectangles (empty ones dropped, overlaps kept once), as disjoint
+/// rectangles in y-x bands, touching ones merged within a band and bands of
+/// the same rectangles joined, and sets its
 /// bounds and complexity (DC_TRIVIAL for none, DC_RECT for one, DC_COMPLEX
 /// for more), with TC_RECTANGLES. `affected`, when given, is the area the
 /// drawing call touches: an enumeration without `bAll` shows only the

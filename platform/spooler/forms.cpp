@@ -2,6 +2,7 @@
 
 #include "platform/spooler/printer_handle.h"
 #include "platform/win32/error_codes.h"
+#include "platform/win32/mutex.h"
 #include "platform/win32/registry_key.h"
 
 #include <algorithm>
@@ -187,6 +188,32 @@ std::optional<Form> describedForm(const BYTE* record) {
     return Form{name, info->Flags & FORM_PRINTER, info->Size, info->ImageableArea};
 }
 
+/// The user forms are one stored list: a change reads it and stores it
+/// again, all while this lock is held, one lock for every process, so
+/// that changes made at once (two sheets saving a size each) all stay.
+class UserFormsLock {
+public:
+    UserFormsLock() : fMutex(CreateMutexW(nullptr, FALSE, u"Spooler:User Forms")) {
+        fHeld = fMutex && WaitForSingleObject(fMutex, INFINITE) == WAIT_OBJECT_0;
+        if (!fHeld)
+            SetLastError(ERROR_WRITE_FAULT);
+    }
+    ~UserFormsLock() {
+        if (fHeld)
+            ReleaseMutex(fMutex);
+        if (fMutex)
+            CloseHandle(fMutex);
+    }
+    UserFormsLock(const UserFormsLock&) = delete;
+    UserFormsLock& operator=(const UserFormsLock&) = delete;
+
+    explicit operator bool() const { return fHeld; }
+
+private:
+    HANDLE fMutex;
+    bool fHeld = false;
+};
+
 bool isBuiltIn(std::u16string_view name) {
     return std::any_of(kBuiltIns.begin(), kBuiltIns.end(), [name](const BuiltIn& form) { return sameName(form.name, name); });
 }
@@ -225,6 +252,9 @@ BOOL AddFormW(HANDLE printer, DWORD level, BYTE* record) {
     const std::optional<Form> form = describedForm(record);
     if (!form)
         return FALSE;
+    const UserFormsLock lock;
+    if (!lock)
+        return FALSE;
     std::vector<Form> forms = userForms();
     if (isBuiltIn(form->name) ||
         std::any_of(forms.begin(), forms.end(), [&](const Form& other) { return sameName(other.name, form->name); })) {
@@ -249,6 +279,9 @@ BOOL SetFormW(HANDLE printer, const WCHAR* name, DWORD level, BYTE* record) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    const UserFormsLock lock;
+    if (!lock)
+        return FALSE;
     std::vector<Form> forms = userForms();
     const auto found =
         std::find_if(forms.begin(), forms.end(), [name](const Form& other) { return sameName(other.name, name); });
@@ -270,6 +303,9 @@ BOOL DeleteFormW(HANDLE printer, const WCHAR* name) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    const UserFormsLock lock;
+    if (!lock)
+        return FALSE;
     std::vector<Form> forms = userForms();
     const auto found = std::find_if(forms.begin(), forms.end(),
                                     [name](const Form& other) { return name && sameName(other.name, name); });

@@ -308,6 +308,10 @@ HANDLE AddPrinterW(const WCHAR* serverName, DWORD level, BYTE* printerInfo) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    if (std::u16string_view(info.pPrinterName).find_first_of(u"\\,") != std::u16string_view::npos) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return nullptr;
+    }
     if (!installedDriverVersion(info.pDriverName)) {
         SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
         return nullptr;

@@ -87,9 +87,15 @@ BOOL ClosePrinter(HANDLE printer);
 /// `*needed`.
 BOOL GetPrinterW(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed);
 
+/// The characters no printer name may hold: the spooler keeps a printer
+/// under its name as a key, where a backslash separates keys and a comma
+/// stands for a backslash.
+inline constexpr char kPrinterNameRefused[] = "\\,";
+
 /// Installs a printer (level 2: printer, driver and port names) whose
 /// driver is installed, and answers it opened with full access. The server
-/// name must be null.
+/// name must be null; a printer name holding a character of
+/// `kPrinterNameRefused` fails with ERROR_INVALID_PRINTER_NAME.
 HANDLE AddPrinterW(const WCHAR* serverName, DWORD level, BYTE* printerInfo);
 
 /// Level 2: moves the printer to the record's port and driver (the driver

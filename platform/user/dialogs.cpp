@@ -187,13 +187,53 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     return TRUE;
 }
 
+namespace {
+
+struct BoxButton {
+    INT_PTR answer;
+    const char* name;
+};
+
+constexpr BoxButton kBoxButtons[] = {{IDOK, "OK"},       {IDCANCEL, "Cancel"}, {IDABORT, "Abort"}, {IDRETRY, "Retry"},
+                                     {IDIGNORE, "Ignore"}, {IDYES, "Yes"},       {IDNO, "No"}};
+
+/// The answers of the buttons a message box of `type` shows.
+std::vector<INT_PTR> boxAnswers(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+std::string buttonName(INT_PTR answer) {
+    for (const BoxButton& button : kBoxButtons) {
+        if (button.answer == answer)
+            return button.name;
+    }
+    return std::to_string(answer);
+}
+
+}  // namespace
+
+// An answer the box has no button for is the script's fault; handing it on
+// would let the caller read it as some other button.
 int MessageBoxW(HWND, const WCHAR* text, const WCHAR* caption, UINT type) {
     MessageBoxRecord box{text ? text : u"", caption ? caption : u"Error", type};
     const std::string shown = narrowText(box.text, CP_UTF8);
-    const std::optional<int> answer = recordMessageBox(std::move(box));
+    const std::optional<MessageBoxAnswer> answer = recordMessageBox(std::move(box));
     if (!answer) {
         addUiFault("unexpected message box \"" + shown + "\"");
         return static_cast<int>(IDCANCEL);
     }
-    return *answer;
+    const std::vector<INT_PTR> answers = boxAnswers(type);
+    if (std::find(answers.begin(), answers.end(), answer->answer) == answers.end()) {
+        addUiFault((answer->origin.empty() ? "" : answer->origin + ": ") + "the message box has no " +
+                   buttonName(answer->answer) + " button");
+        return static_cast<int>(answers.back());
+    }
+    return answer->answer;
 }

@@ -87,12 +87,12 @@ void queueMessageBoxAnswer(int answer, std::string origin) {
     gState.answers.push_back({answer, std::move(origin)});
 }
 
-std::optional<int> recordMessageBox(MessageBoxRecord box) {
+std::optional<MessageBoxAnswer> recordMessageBox(MessageBoxRecord box) {
     std::lock_guard lock(gUiAutomationLock);
     gState.boxes.push_back(std::move(box));
     if (gState.answers.empty())
         return std::nullopt;
-    const int answer = gState.answers.front().item;
+    MessageBoxAnswer answer{gState.answers.front().item, std::move(gState.answers.front().origin)};
     gState.answers.pop_front();
     return answer;
 }

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr WORD kGlyphA = 36;           // "A" of DejaVu Sans
+constexpr WORD kGlyphSpace = 3;
 constexpr WORD kCodeAWithDiaeresis = 0xC4;
 
 class BitmapFonts : public ::testing::Test {
@@ -152,9 +153,17 @@ TEST_F(BitmapFonts, HandlesForwardToTheirBodies) {
     EXPECT_EQ(font.horizontalMetrics(kGlyphA, advance, bearing), 1);
     EXPECT_EQ(advance, 1401);
     GGlyphBox box;
-    EXPECT_EQ(font.glyphBox(kGlyphA, box), 1);
-    EXPECT_GT(box.height, 60);
-    EXPECT_EQ(box.width, 68);  // 1401 units of 2048 at 100 pixels
+    EXPECT_EQ(font.inkBox(kGlyphA, box), 1);
+    // The outline of "A" runs from x 16 to 1384 and from y 0 to 1493 of
+    // 2048 units: at 100 pixels its ink is 67 pixels wide, 1 in from the
+    // origin, not its advance of 68, and 73 high, from the baseline up.
+    EXPECT_NEAR(box.left, 1, 1);
+    EXPECT_NEAR(box.width, 67, 1);
+    EXPECT_NEAR(box.top, 73, 1);
+    EXPECT_NEAR(box.height, 73, 1);
+    EXPECT_EQ(font.inkBox(kGlyphSpace, box), 1);
+    EXPECT_EQ(box.width, 0);
+    EXPECT_EQ(box.height, 0);
 
     GBitmapFont bitmapFont(record(), nullptr);
     EXPECT_EQ(bitmapFont.fontType(), 1);
@@ -163,7 +172,7 @@ TEST_F(BitmapFonts, HandlesForwardToTheirBodies) {
     std::unique_ptr<GBuffer> bitmap;
     EXPECT_EQ(empty.glyphBitmap(kGlyphA, 0, metrics, bitmap), 0u);
     EXPECT_EQ(metrics.rows, 0);
-    EXPECT_EQ(empty.glyphBox(kGlyphA, box), 0);
+    EXPECT_EQ(empty.inkBox(kGlyphA, box), 0);
 }
 
 TEST_F(BitmapFonts, AScaledViewScalesTheFontsGlyphBitmap) {

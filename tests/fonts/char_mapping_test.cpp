@@ -3,6 +3,7 @@
 // (FreeType judges them), vertical forms, and tables whose counts and
 // offsets point outside.
 #include "fonts/code_types.h"
+#include "fonts/tt_font_file.h"
 #include "framework/services/byte_cursor.h"
 #include "tests/fonts/font_test_factory.h"
 #include "tests/fonts/freetype_face.h"
@@ -10,6 +11,8 @@
 #include "tests/fonts/sfnt_builder.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -77,6 +80,59 @@ TEST_F(CharMapping, BringsCodesIntoTheChosenSubtablesEncoding) {
         ImageFontReader reader(sfnt::buildFont(c.tables));
         EXPECT_EQ(reader.charToGlyph(nullptr, 0, c.code, DWORD(c.codeType)), c.glyph);
     }
+}
+
+// A glyph once mapped is kept: asked again it reads nothing of the font, and
+// the kept map answers it without the reader's lock. Kept apart by code type
+// and by vertical text; nothing is kept while the font cannot be read.
+TEST_F(CharMapping, KeepsEachMappedGlyphAndReadsTheFontForItOnce) {
+    const Tables tables = fontWith({{3, 1, sfnt::format4({{0x41, 0x5A, 5 - 0x41, {}}})}});
+    ImageFontReader reader(sfnt::buildFont(tables));
+    EXPECT_EQ(reader.characterMap(kUnicodeCodes, 0), nullptr);
+    EXPECT_EQ(reader.charToGlyph(nullptr, 0, 0x42, kUnicodeCodes), 6);
+    EXPECT_EQ(reader.charToGlyph(nullptr, 0, 0x20, kUnicodeCodes), 0);
+    const int reads = reader.fRawReads;
+    EXPECT_EQ(reader.charToGlyph(nullptr, 0, 0x42, kUnicodeCodes), 6);
+    EXPECT_EQ(reader.charToGlyph(nullptr, 0, 0x20, kUnicodeCodes), 0);
+    EXPECT_EQ(reader.fRawReads, reads);
+    const GCharacterMap* map = reader.characterMap(kUnicodeCodes, 0);
+    ASSERT_NE(map, nullptr);
+    WORD glyph = 0xFFFF;
+    EXPECT_TRUE(map->find(0x20, glyph));
+    EXPECT_EQ(glyph, 0);
+    EXPECT_TRUE(map->find(0x42, glyph));
+    EXPECT_EQ(glyph, 6);
+    EXPECT_FALSE(map->find(0x43, glyph));
+    EXPECT_FALSE(map->find(0x4342, glyph));
+    EXPECT_EQ(reader.characterMap(kUnicodeCodes, 1), nullptr);
+    EXPECT_EQ(reader.characterMap(4, 0), nullptr);
+
+    Tables unreadable = tables;
+    unreadable.erase("cmap");
+    ImageFontReader later(sfnt::buildFont(unreadable));
+    EXPECT_EQ(later.charToGlyph(nullptr, 0, 0x42, kUnicodeCodes), 0);
+    ASSERT_TRUE(later.setImage(std::make_shared<const std::vector<BYTE>>(sfnt::buildFont(tables))));
+    EXPECT_EQ(later.charToGlyph(nullptr, 0, 0x42, kUnicodeCodes), 6);
+}
+
+// Font objects on several threads share one reader: the glyphs they map
+// and find kept agree with one thread's.
+TEST_F(CharMapping, ThreadsSharingAReaderMapAlike) {
+    const Tables tables = fontWith({{3, 1, sfnt::format4({{0x20, 0x7E, 3 - 0x20, {}}})}});
+    GTTFontFile file(nullptr, new ImageFontReader(sfnt::buildFont(tables)));
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&file, &wrong, t] {
+            for (int round = 0; round < 20; ++round) {
+                for (WORD code = 0x20; code <= 0x7E; ++code)
+                    wrong[t] += file.charToGlyph(nullptr, 0, code, kUnicodeCodes) != code - 0x20 + 3 ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST_F(CharMapping, GlyphIndicesBelowTheCountNeedNoCmap) {

@@ -284,6 +284,20 @@ std::vector<DrawingCase> drawingCases() {
            "draw stroke 1"}},
          "",
          clipJudges},
+        // Regions of overlapping rectangles: every printer left the overlap
+        // blank, filled under the even-odd rule or once for each rectangle.
+        {"RectangleUnderOverlappingSquares",
+         kDrawingLetter,
+         "portrait",
+         1,
+         {{"clip region 500 500 1500 1500 1000 1000 2000 2000\nrect 400 400 2100 2100 grey 0"}},
+         ""},
+        {"PaintUnderOverlappingBars",
+         kDrawingLetter,
+         "portrait",
+         1,
+         {{"clip region 600 600 3000 2000 1800 1200 4000 3000\npaint grey 0"}},
+         ""},
         // Two-up and six-up sheets turn to landscape: the lower image lies
         // past the sheet's printable height, not past its page's.
         {"ImagesOnATwoUpSheet",
@@ -323,5 +337,69 @@ INSTANTIATE_TEST_SUITE_P(Jobs, HostDrawingPlacement, ::testing::ValuesIn(drawing
                          [](const ::testing::TestParamInfo<DrawingCase>& info) {
                              return info.param.name + "_" + (info.param.render == "all" ? "InBands" : "AsCommands");
                          });
+
+// A pattern under overlapping squares on the PCL 5e printer inked 0.88 of
+// the engine's dots: the overlap went blank under the even-odd rule. Each
+// printer's pattern starts where its own language anchors it, so the dots
+// are counted, not laid over the engine's.
+TEST(HostOverlappingRegion, APatternFillsTheRegionAsTheEngineDoes) {
+    pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+    TemporaryRoot root;
+    ASSERT_EQ(installModels({"pcl5e", "pclxl", "postscript"}), "");
+    const std::string drawing =
+        "clip region 1000 1000 2000 2000 1500 1500 2500 2500\npaint pattern D3 23 7A 97 D9 D1 99 1A";
+    std::string fault;
+    const std::vector<std::string> engine = engineDrawings(root.path(), {drawing}, kDpi, fault);
+    ASSERT_EQ(fault, "");
+    ASSERT_EQ(engine.size(), 1u);
+    InkMap engineSheet(static_cast<int>(kPaperWidth), static_cast<int>(kPaperHeight));
+    const std::optional<PlacedInk> engineInk = placedInk(fileText(engine[0]), Placement{}, engineSheet);
+    ASSERT_TRUE(engineInk);
+    ASSERT_GT(engineInk->pixels.size(), 500000u);
+    for (const char* printer : kTablePrinters) {
+        SCOPED_TRACE(printer);
+        const PlayedJob played = playOnPrinter(
+            root.path(), "document \"Pattern\"\npaper Letter\npage\n" + drawing + "\n", printer);
+        ASSERT_EQ(played.exitCode, 0) << played.errors;
+        std::string findings;
+        const std::vector<GreyPage> sheets = printedSheets(printer, played.bytes, findings);
+        EXPECT_EQ(findings, "");
+        ASSERT_EQ(sheets.size(), 1u);
+        const InkMap printed = inkOf(sheets[0], static_cast<int>(kMargin));
+        size_t dots = 0;
+        for (int y = 0; y < printed.height(); ++y)
+            printed.forEachInk(y, 0, printed.width(), [&dots](int) { ++dots; });
+        EXPECT_NEAR(static_cast<double>(dots) / static_cast<double>(engineInk->pixels.size()), 1.0, 0.01);
+    }
+    unpinClock();
+}
+
+// A run of text across a region of overlapping rectangles went out once
+// for each rectangle, the characters in the overlap twice, which a pattern
+// or a raster operation shows: the region is its union, whichever
+// rectangles name it, and each printer gets the same bytes for each.
+TEST(HostOverlappingRegion, TextUnderARegionPrintsAsUnderItsUnion) {
+    pinClock({SYSTEMTIME{2026, 12, 6, 12, 9, 5, 7, 0}, 0, false, 0});
+    TemporaryRoot root;
+    ASSERT_EQ(installModels({"pcl5e", "pclxl", "postscript"}), "");
+    const std::string text = "text 300 1200 \"MMMMMMMMMMMMMMMMMMMM\" font \"DejaVu Sans\" size 72\n";
+    const char* regions[] = {"clip region 0 0 3000 2000 1000 0 4000 2000", "clip region 0 0 1000 2000 1000 0 4000 2000",
+                             "clip region 0 0 4000 2000"};
+    for (const char* printer : kTablePrinters) {
+        SCOPED_TRACE(printer);
+        std::vector<std::string> outputs;
+        for (const char* region : regions) {
+            const PlayedJob played =
+                playOnPrinter(root.path(), std::string("document \"Run\"\npaper Letter\npage\n") + region + "\n" + text,
+                              printer);
+            ASSERT_EQ(played.exitCode, 0) << played.errors;
+            outputs.push_back(played.bytes);
+        }
+        EXPECT_EQ(outputs[0].size(), outputs[2].size());
+        EXPECT_TRUE(outputs[0] == outputs[2]) << "overlapping against one rectangle";
+        EXPECT_TRUE(outputs[1] == outputs[2]) << "side by side against one rectangle";
+    }
+    unpinClock();
+}
 
 }  // namespace

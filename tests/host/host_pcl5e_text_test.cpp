@@ -281,8 +281,10 @@ TEST_F(HostPcl5eText, ACharacterWithoutInkIsDefinedBlankInItsBitmapFont) {
 // page, 72-point "W"s of DejaVu Sans, which go as turned bitmaps, and
 // accented letters in their place. A character whose bitmap reaches into
 // the area (or whose reference point lies in it) is sent; one that crosses
-// the area's edge goes as a label, which the printer clips at the picture
-// frame; one wholly outside stays out. A line at 236 or 200 degrees heads
+// the area's left or right edge goes as a label, which the printer clips at
+// the picture frame; across its top or bottom edge, where the printer's
+// engine cuts the page itself, through the cursor; one wholly outside stays
+// out. A line at 236 or 200 degrees heads
 // left and down, so its second character has its reference point beyond
 // the left edge while its bitmap reaches back in.
 TEST_F(HostPcl5eText, TurnedCharactersAtThePrintableAreasEdgesAreSentWhenTheyReachIntoIt) {
@@ -344,8 +346,8 @@ TEST_F(HostPcl5eText, TurnedCharactersAtThePrintableAreasEdgesAreSentWhenTheyRea
             const bool originInside =
                 printed.x >= 0 && printed.x < job.area.width && printed.y >= 0 && printed.y < job.area.height;
             EXPECT_TRUE(reaches || originInside) << "sent, yet wholly outside";
-            const bool inside = left >= 0 && right <= job.area.width && top >= 0 && bottom <= job.area.height;
-            EXPECT_TRUE(inside || printed.label) << "crosses the edge, yet placed by the cursor";
+            const bool insideAcross = left >= 0 && right <= job.area.width;
+            EXPECT_TRUE(insideAcross || printed.label) << "crosses the left or right edge, yet placed by the cursor";
         }
         EXPECT_EQ(sent, c.sent);
     }

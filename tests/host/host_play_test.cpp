@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -631,7 +633,7 @@ TEST_F(HostPlay, TheScriptsSettingsTravelInTheDevmodeAndABadOneIsAScriptFault) {
         SCOPED_TRACE(line);
         const size_t jobs = jobCount();
         const PlayedScript played = play(std::string("document \"s\"\n") + line + "\npage\n");
-        EXPECT_EQ(played.exitCode, 1);
+        EXPECT_EQ(played.exitCode, 2);
         EXPECT_TRUE(played.errors.ends_with(std::string(error) + "\n")) << played.errors;
         EXPECT_EQ(jobCount(), jobs) << "nothing spooled";
     }
@@ -837,14 +839,14 @@ TEST_F(HostPlay, APictureAsPngOrPgmGivesTheSameBytesEveryTime) {
 
 TEST_F(HostPlay, ABadScriptPlaysNothing) {
     const PlayedScript bad = play("document \"a\"\npage x\n");
-    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.errors.ends_with("job.job:2: the page count: \"x\" is not a whole number\n")) << bad.errors;
     EXPECT_EQ(jobCount(), 0u);
 }
 
-// An endless file was read to its end, a directory was "empty" and 50
-// lines of "page 9999" made a job of 499,950 pages: each is refused before
-// anything plays.
+// An endless file was read to its end, a FIFO held the host for good, a
+// directory was "empty" and 50 lines of "page 9999" made a job of 499,950
+// pages: each is refused as bad input before anything plays.
 TEST_F(HostPlay, ScriptsTheHostRefusesLeaveNoJobFile) {
     std::string pages = "document \"a\"\n";
     for (int i = 0; i < 50; ++i)
@@ -852,18 +854,21 @@ TEST_F(HostPlay, ScriptsTheHostRefusesLeaveNoJobFile) {
     const std::string many = (fRoot.path() / "many.job").string();
     std::ofstream(many, std::ios::binary) << pages;
     const std::string directory = fRoot.path().string();
+    const std::string fifo = (fRoot.path() / "fifo.job").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         std::string path;
         std::string error;
     } cases[] = {
-        {"/dev/zero", "/dev/zero:1: the script is longer than 1 MiB\n"},
-        {directory, directory + ":0: the file is a directory\n"},
+        {"/dev/zero", "/dev/zero is not a regular file\n"},
+        {fifo, fifo + " is not a regular file\n"},
+        {directory, directory + " is a directory\n"},
         {many, many + ":3: the job has more than 10000 pages\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::ostringstream out, errors;
-        EXPECT_EQ(playJob("Office Laser", c.path, std::nullopt, out, errors), 1);
+        EXPECT_EQ(playJob("Office Laser", c.path, std::nullopt, out, errors), 2);
         EXPECT_EQ(errors.str(), c.error);
         EXPECT_EQ(out.str(), "");
     }
@@ -920,9 +925,19 @@ TEST_F(HostPlay, ADevmodeFileThatIsNotADevmodeOfThePrinterIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const PlayedJob played = playWith(c.bytes);
-        EXPECT_EQ(played.exitCode, 1);
+        EXPECT_EQ(played.exitCode, 2);
         EXPECT_NE(played.errors.find("host play: " + file.string() + " is not a DEVMODE of Office Laser: " + c.reason),
                   std::string::npos)
+            << played.errors;
+        EXPECT_EQ(jobCount(), jobs) << "no job starts";
+    }
+    // A FIFO held the host for good.
+    const std::string fifo = (fRoot.path() / "devmode.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& notAFile : {fifo, std::string("/dev/zero")}) {
+        const PlayedJob played = playOnPrinter(fRoot.path(), job, "Office Laser", JobDevmodeSource{notAFile});
+        EXPECT_EQ(played.exitCode, 2);
+        EXPECT_NE(played.errors.find("host play: " + notAFile + " is not a regular file\n"), std::string::npos)
             << played.errors;
         EXPECT_EQ(jobCount(), jobs) << "no job starts";
     }

@@ -2,9 +2,12 @@
 // opened through the user-interface library and painted page by page.
 #include "host/job_text.h"
 #include "platform/png/png_image.h"
+#include "platform/spooler/printer_data.h"
+#include "platform/spooler/printers.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/window_calls.h"
 #include "platform/win32/code_pages.h"
+#include "platform/win32/error_codes.h"
 #include "platform/win32/resource_modules.h"
 #include "tests/host/host_run.h"
 #include "tests/host/installed_printers.h"
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -251,15 +255,25 @@ TEST_F(HostProperties, OneSheetAtATimeAndItsOptionsChecked) {
     EXPECT_EQ(written(), std::set<std::string>{"device-1-Configure.png"});
     for (const char* arguments : {"properties", "properties --sheet printer --png x", "properties --png"})
         EXPECT_EQ(runHost(arguments).exitCode, 2) << arguments;
-    // A directory given as the script once ran as an empty one.
-    const HostRun directory =
-        runHost("properties --png '" + fSheets.string() + "' --script '" + fRoot.path().string() + "'");
-    EXPECT_EQ(directory.exitCode, 2);
-    EXPECT_EQ(directory.output, fRoot.path().string() + ":0: the file is a directory\n");
-    // An endless script once ran until the machine's memory ran out.
-    const HostRun endless = runHost("properties --png '" + fSheets.string() + "' --script /dev/zero");
-    EXPECT_EQ(endless.exitCode, 2);
-    EXPECT_EQ(endless.output, "/dev/zero:1: the script is longer than 1 MiB\n");
+    // A directory given as the script once ran as an empty one, an endless
+    // script until the machine's memory ran out, and a FIFO held the host
+    // for good: a fault of the file itself names no line.
+    const std::string fifo = (fRoot.path() / "fifo.sheet").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string longer = (fRoot.path() / "long.sheet").string();
+    std::ofstream(longer, std::ios::binary) << "page 3\n" << std::string(size_t{1} << 20, '#');
+    const std::pair<std::string, std::string> scripts[] = {
+        {fRoot.path().string(), fRoot.path().string() + " is a directory"},
+        {"/dev/zero", "/dev/zero is not a regular file"},
+        {fifo, fifo + " is not a regular file"},
+        {(fRoot.path() / "none.sheet").string(), "no file named " + (fRoot.path() / "none.sheet").string()},
+        {longer, longer + ":1: the script is longer than 1 MiB"},
+    };
+    for (const auto& [script, fault] : scripts) {
+        const HostRun run = runHost("properties --png '" + fSheets.string() + "' --script '" + script + "'");
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.output, fault + "\n");
+    }
     EXPECT_EQ(runHost("properties --printer 'No Such Printer' --png '" + fSheets.string() + "'").exitCode, 1);
 }
 
@@ -317,6 +331,76 @@ TEST_F(HostProperties, QuickSetsSavedFromSheetsAtOnceAreAllKept) {
         const std::string name = "Set" + std::to_string(set);
         const HostRun chosen = runWrittenScript("document", "page 3\nchoose 1011 " + name + "\nok\n", fSheets);
         EXPECT_EQ(chosen.exitCode, 0) << name << ": " << chosen.output;
+    }
+}
+
+// The watermark list is one setting, and a sheet that changed it stored
+// its whole list over the one stored: of four sheets each making a
+// watermark and saving a Quick Set at once, every Quick Set was kept and
+// one watermark. Each list entry is merged by its name now.
+TEST_F(HostProperties, WatermarksMadeInSheetsAtOnceAreAllKept) {
+    std::vector<std::string> saves;
+    for (int mark = 1; mark <= 4; ++mark) {
+        const std::string number = std::to_string(mark);
+        const std::filesystem::path script = fRoot.path() / ("mark" + number + ".sheet");
+        std::ofstream(script) << "page 1\ndialog\nclick 5003\ntype 5006 Mark" << number
+                              << "\nclick 1\nend\nclick 6013\npage 3\ntype 1011 Set" << number << "\nclick 1012\nok\n";
+        saves.push_back("properties --sheet document --png '" + (fRoot.path() / ("mark" + number)).string() +
+                        "' --script '" + script.string() + "'");
+    }
+    for (const HostRun& run : runHostsAtOnce(saves))
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (int mark = 1; mark <= 4; ++mark) {
+        const std::string number = std::to_string(mark);
+        const HostRun chosen = runWrittenScript(
+            "document", "page 1\nchoose 6011 Mark" + number + "\npage 3\nchoose 1011 Set" + number + "\nok\n", fSheets);
+        EXPECT_EQ(chosen.exitCode, 0) << number << ": " << chosen.output;
+    }
+}
+
+/// The font data file the printer's data names for DIMM `number` (1 to
+/// 4), as stored: a name in the user-interface library's directory.
+std::string storedDimmFile(int number) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(u"Office Laser", &printer, nullptr))
+        return {};
+    const std::u16string value = u"DIMMFonts" + std::u16string(1, static_cast<char16_t>(u'0' + number));
+    std::vector<BYTE> data(1024);
+    DWORD type = 0, needed = 0;
+    const bool read = GetPrinterDataW(printer, value.c_str(), &type, data.data(), static_cast<DWORD>(data.size()),
+                                      &needed) == ERROR_SUCCESS;
+    ClosePrinter(printer);
+    return read ? narrowText(reinterpret_cast<const WCHAR*>(data.data()), CP_UTF8) : std::string();
+}
+
+// A DIMM's device was chosen when the Add dialog opened and its file named
+// there at OK: of two printer sheets adding a DIMM at once, the second took
+// the first one's device, and the first one's font data file stayed in the
+// library's folder, named by nothing.
+TEST_F(HostProperties, FontDimmsAddedInPrinterSheetsAtOnceAreAllKept) {
+    std::vector<std::string> adds;
+    for (const std::string name : {"DIMM1", "DIMM2"}) {
+        const std::filesystem::path script = fRoot.path() / (name + ".sheet");
+        std::ofstream(script) << "dialog\nclick 7110\nok\ndialog\ntype 7204 " << name << "\nfiles 2 " << kSheetsDir
+                              << "/fonts office-mono.pfm office-mono-bold.pfm\nclick 7201\nclick 1\nend\n"
+                              << "click 7047\nok\n";
+        adds.push_back("properties --sheet device --png '" + (fRoot.path() / name).string() + "' --script '" +
+                       script.string() + "'");
+    }
+    for (const HostRun& run : runHostsAtOnce(adds))
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+    const HostRun listed = runWrittenScript(
+        "device", "dialog\nchoose 7105 DIMM1\nchoose 7105 DIMM2\nok\nclick 7048\nok\n", fRoot.path() / "listed");
+    EXPECT_EQ(listed.exitCode, 0) << "Configure Font DIMMs lists both: " << listed.output;
+    const std::filesystem::path folder = std::filesystem::path(kPdui5Path).parent_path();
+    const std::set<std::string> files = {storedDimmFile(1), storedDimmFile(2)};
+    EXPECT_EQ(files.size(), 2u) << "each DIMM on a device of its own";
+    EXPECT_FALSE(files.contains("")) << "both devices name a file";
+    EXPECT_EQ(storedDimmFile(3), "");
+    for (const std::string& file : files) {
+        if (!file.empty()) {
+            EXPECT_TRUE(std::filesystem::remove(folder / file)) << file;
+        }
     }
 }
 
@@ -398,7 +482,7 @@ TEST_F(HostProperties, ScriptedSheetHandsBackTheSettingsAJobPrintsWith) {
     EXPECT_NE(bytes.find("\x1b&l1O"), std::string::npos) << "landscape; " << played.output;
     EXPECT_NE(bytes.find("\x1b&l3X"), std::string::npos) << "three copies";
     EXPECT_EQ(runHost("play '" + job.string() + "' --devmode '" + (fRoot.path() / "none.bin").string() + "'").exitCode,
-              1);
+              2);
 }
 
 // With the duplex unit installed and manual duplexing allowed on the
@@ -772,6 +856,9 @@ TEST_F(HostProperties, AFailedStepFailsTheRunAndWritesNoSettings) {
         {"page 2\nchoose 2020 Tray 99\nok\n", "written.sheet:2: no item \"Tray 99\" to choose in control 2020"},
         {"page 2\nchoose 2018 Heavy Paper\nok\n", "written.sheet:2: unexpected message box"},
         {"page 2\ndialog\nend\nclick 2016\nok\n", "written.sheet:4: dialog 8000 \"Custom Paper Size\" was left open"},
+        // Cancel in a dialog that has Close was blamed on the line that
+        // opened it, as a dialog left open.
+        {"page 2\ndialog\ncancel\nclick 2016\nok\n", "written.sheet:3: the dialog has no Cancel button"},
         {"page 3\nanswer ok\nclick 1032\nok\n", "written.sheet:2: the answer ok that no message box used"},
         {"page 3\nclick 9999\nok\n", "written.sheet:2: cannot click control 9999"},
         {"page 3\ntype 1032 3\nok\n", "written.sheet:2: cannot type in control 1032"},
@@ -794,6 +881,27 @@ TEST_F(HostProperties, AFailedStepFailsTheRunAndWritesNoSettings) {
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_NE(run.output.find(c.fault), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(fSheets / "devmode.bin"));
+    }
+}
+
+// An answer of yes to a box with OK and Cancel was handed on as a button
+// the box does not have, read as "not OK", and the run passed.
+TEST_F(HostProperties, AnAnswerTheMessageBoxHasNoButtonForFailsTheRun) {
+    const HostRun allow = runScript("device", "allow-scaling.sheet", fRoot.path() / "device");
+    ASSERT_EQ(allow.exitCode, 0) << allow.output;
+    const std::string largePaper = "page 0\ntype 3015 2\nleave 3015\npage 2\nanswer WORD\nchoose 2015 11x17\nok\n";
+    const std::pair<std::string, std::string> answers[] = {
+        {"yes", "written.sheet:5: the message box has no Yes button"},
+        {"no", "written.sheet:5: the message box has no No button"},
+        {"cancel", ""},
+    };
+    for (const auto& [answer, fault] : answers) {
+        SCOPED_TRACE(answer);
+        std::string script = largePaper;
+        script.replace(script.find("WORD"), 4, answer);
+        const HostRun run = runWrittenScript("document", script, fSheets);
+        EXPECT_EQ(run.exitCode, fault.empty() ? 0 : 1) << run.output;
+        EXPECT_NE(run.output.find(fault), std::string::npos) << run.output;
     }
 }
 

@@ -333,6 +333,41 @@ TEST_F(HostPSApplicationData, TheDriversDrawingsAfterApplicationDataPrintAsWitho
     }
 }
 
+// Careless application PostScript popped the driver's own saved states:
+// on a landscape A4 page, "grestore"s before the first page and on it
+// took the page's device and orientation away, and the rectangle after
+// the text printed unturned at 0.63 of its size. Whatever the data pops
+// or leaves pushed, the driver's drawings print as without it.
+TEST_F(HostPSApplicationData, DataThatPopsOrPushesStatesLeavesTheDriversDrawingsAsWithout) {
+    const std::string start = "document \"Pops\"\npaper A4\norientation landscape\n";
+    const std::string text = "text 300 600 \"Landscape\" font \"DejaVu Sans\" size 72\n";
+    const std::string rect = "rect 769 0 1611 1409 grey 20\n";
+    struct Case {
+        const char* name;
+        std::string beforePage;
+        std::string afterPageStart;
+        std::string afterText;
+    };
+    const Case cases[] = {
+        {"grestores before and on the page", "postscript \"grestore\"\n", "postscript \"grestore grestore\"\n",
+         "postscript \"90 rotate\"\n"},
+        {"grestoreall", "", "postscript \"grestoreall\"\n", "postscript \"grestoreall 0.3 0.3 scale\"\n"},
+        {"gsaves left open", "postscript \"gsave 2 2 scale\"\n", "postscript \"gsave 45 rotate gsave\"\n",
+         "postscript \"gsave 0.5 setgray 3 3 scale\"\n"},
+        {"a gsave of its own undone", "", "postscript \"gsave 3 3 scale grestore grestore\"\n",
+         "passthrough 67726573746F72650A\n"},
+    };
+    const GreyPage without = printedAt(start + "page\n" + text + rect);
+    EXPECT_GT(dataInkIn(without, {0, 0, without.width, without.height}), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GreyPage with =
+            printedAt(start + c.beforePage + "page\n" + c.afterPageStart + text + c.afterText + rect);
+        EXPECT_EQ(differingPixels(with, without), 0);
+        EXPECT_EQ(dscFault(fProgram), "");
+    }
+}
+
 // After a thousand comments the rectangle printed 9 dots at 300 dpi left of
 // where it prints without them.
 TEST_F(HostPSApplicationData, AThousandCommentsLeaveTheDriversSpaceWhereItWas) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -147,11 +148,11 @@ TEST_F(Host, ProbeReportsThePhysicalOffsetAndPrintableSizeOfThePaper) {
 
 TEST_F(Host, MissingFilesAndPrintersFailWithAMessage) {
     const HostRun noData = runHost("install --data '" + (fRoot.path() / "missing.pmd").string() + "'");
-    EXPECT_EQ(noData.exitCode, 1);
+    EXPECT_EQ(noData.exitCode, 2);
     EXPECT_NE(noData.output.find("the data file"), std::string::npos) << noData.output;
 
     const HostRun noLibrary = runHost(installArguments("--library '" + (fRoot.path() / "missing.so").string() + "'"));
-    EXPECT_EQ(noLibrary.exitCode, 1);
+    EXPECT_EQ(noLibrary.exitCode, 2);
     EXPECT_NE(noLibrary.output.find("the driver library"), std::string::npos) << noLibrary.output;
 
     const HostRun noPrinter = runHost("probe");
@@ -166,6 +167,21 @@ TEST_F(Host, MissingFilesAndPrintersFailWithAMessage) {
     const HostRun unloadable = runHost("probe");
     EXPECT_EQ(unloadable.exitCode, 1);
     EXPECT_NE(unloadable.output.find("cannot be loaded"), std::string::npos) << unloadable.output;
+    // Cut short later, inside the code the loader maps: the host died of
+    // SIGBUS as it loaded it.
+    {
+        std::ifstream whole(kPdgr5Path, std::ios::binary);
+        const std::string image{std::istreambuf_iterator<char>(whole), {}};
+        std::ofstream(emptied, std::ios::binary | std::ios::trunc) << image.substr(0, 65536);
+    }
+    const std::string job = (fRoot.path() / "one.job").string();
+    std::ofstream(job) << "document \"a\"\npage\n";
+    for (const std::string& command : {std::string("probe"), "play '" + job + "'"}) {
+        SCOPED_TRACE(command);
+        const HostRun cut = runHost(command);
+        EXPECT_EQ(cut.exitCode, 1);
+        EXPECT_NE(cut.output.find("cannot be loaded"), std::string::npos) << cut.output;
+    }
 }
 
 /// One of the files the driver of the open printer names, as the spooler
@@ -180,27 +196,79 @@ std::string driverFileOf(HANDLE printer, decltype(DRIVER_INFO_2W::pDataFile) DRI
 }
 
 // A library the engine cannot drive was stored, and every printer of its
-// driver then failed to print.
-TEST_F(Host, InstallRefusesALibraryTheEngineCannotDriveAndKeepsWhatWasInstalled) {
-    struct LibraryCase {
-        std::string library;
-        const char* reason;
+// driver then failed to print; a copy cut short killed the host as it
+// loaded it; a FIFO held the host for good, /dev/zero and an empty name
+// were said not to exist.
+TEST_F(Host, InstallRefusesAFileTheEngineOrSpoolerCannotUseAndKeepsWhatWasInstalled) {
+    const std::string fifo = (fRoot.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto cutShort = [&](const std::string& library) {
+        const std::string copy = (fRoot.path() / ("cut-" + std::filesystem::path(library).filename().string())).string();
+        std::ifstream whole(library, std::ios::binary);
+        const std::string image{std::istreambuf_iterator<char>(whole), {}};
+        // Its first 64 KiB: the headers, and part of the code the loader
+        // maps from the file.
+        std::ofstream(copy, std::ios::binary) << image.substr(0, 65536);
+        return copy;
     };
-    const LibraryCase cases[] = {{"/etc", "is a directory"},
-                                 {"/etc/passwd", "cannot be loaded"},
-                                 {kPdui5Path, "has no DrvEnableDriver"}};
+    const std::string cutGraphics = cutShort(kPdgr5Path);
+    const std::string cutInterface = cutShort(kPdui5Path);
+    const std::string past = " cannot be loaded: a segment it loads lies past the end of the file";
+    const struct {
+        const char* option;
+        std::string file;
+        std::string fault;
+    } cases[] = {
+        {"--library", "/etc", "the driver library /etc is a directory"},
+        {"--library", "/etc/passwd", "the driver library /etc/passwd cannot be loaded"},
+        {"--library", kPdui5Path, "the driver library " + std::string(kPdui5Path) + " has no DrvEnableDriver"},
+        {"--library", kHalfDriverPath,
+         "the driver library " + std::string(kHalfDriverPath) +
+             " has no DrvEnablePDEV in the table its DrvEnableDriver answers"},
+        {"--library", cutGraphics, "the driver library " + cutGraphics + past},
+        {"--library", fifo, "the driver library " + fifo + " is not a regular file"},
+        {"--library", "/dev/zero", "the driver library /dev/zero is not a regular file"},
+        {"--library", "", "no file named \"\" for the driver library"},
+        {"--data", fifo, "the data file " + fifo + " is not a regular file"},
+        {"--ui", "/etc/passwd", "the user-interface library /etc/passwd cannot be loaded"},
+        {"--ui", kPdgr5Path, "the user-interface library " + std::string(kPdgr5Path) + " has no DrvPrinterEvent"},
+        {"--ui", cutInterface, "the user-interface library " + cutInterface + past},
+        {"--ui", fifo, "the user-interface library " + fifo + " is not a regular file"},
+        {"--dmc", fifo, "the settings file " + fifo + " is not a regular file"},
+        {"--dmc", "/dev/zero", "the settings file /dev/zero is not a regular file"},
+        {"--agent", fifo, "the agent file " + fifo + " is not a regular file"},
+    };
     ASSERT_EQ(runHost(installArguments()).exitCode, 0);
-    for (const LibraryCase& refused : cases) {
-        SCOPED_TRACE(refused.library);
-        const HostRun run = runHost(installArguments("--library '" + refused.library + "' --port LPT1:"));
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.output, "host install: the driver library " + refused.library + " " + refused.reason + "\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option + (" " + c.file));
+        const HostRun run = runHost(installArguments(c.option + (" '" + c.file + "' --port LPT1:")));
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.output, "host install: " + c.fault + "\n");
         HANDLE printer = nullptr;
         ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
         EXPECT_EQ(portAndDriver(printer).first, u"FILE:");
         EXPECT_EQ(driverFileOf(printer, &DRIVER_INFO_2W::pDriverPath), kPdgr5Path);
+        EXPECT_EQ(driverFileOf(printer, &DRIVER_INFO_2W::pConfigFile), kPdui5Path);
         ClosePrinter(printer);
     }
+    EXPECT_EQ(runHost(installArguments("--ui '' --port LPT1:")).exitCode, 0) << "no user-interface library is allowed";
+}
+
+// The spooler keeps a printer under its name as a key, where "a\b" and
+// "a,b" are one: installing the second silently replaced the first.
+TEST_F(Host, InstallRefusesPrinterNamesHoldingABackslashOrComma) {
+    for (const std::string name : {"a\\b", "a,b", "Office, 2nd floor"}) {
+        SCOPED_TRACE(name);
+        const HostRun run = runHost(installArguments("--printer '" + name + "'"));
+        EXPECT_EQ(run.exitCode, 2);
+        const char held = name.find('\\') == std::string::npos ? ',' : '\\';
+        EXPECT_EQ(run.output, "host install: the printer name \"" + name + "\" holds \"" + held +
+                                  "\", which no printer name may hold\n");
+        HANDLE printer = nullptr;
+        EXPECT_FALSE(OpenPrinterW(widenText(name, CP_UTF8).c_str(), &printer, nullptr));
+    }
+    HANDLE printer = nullptr;
+    EXPECT_FALSE(OpenPrinterW(u"Office Laser", &printer, nullptr)) << "nothing was stored";
 }
 
 TEST_F(Host, InstallRefusesADataFileTheDriverCannotLoadAndKeepsWhatWasInstalled) {
@@ -211,7 +279,7 @@ TEST_F(Host, InstallRefusesADataFileTheDriverCannotLoadAndKeepsWhatWasInstalled)
         std::ofstream(damaged, std::ios::binary) << image.substr(0, image.size() / 2);
     }
     const HostRun onNothing = runHost("install --data '" + damaged + "'");
-    EXPECT_EQ(onNothing.exitCode, 1);
+    EXPECT_EQ(onNothing.exitCode, 2);
     EXPECT_EQ(onNothing.output,
               "host install: the driver cannot load the data file " + damaged + " (error 13: the data is invalid)\n");
     HANDLE printer = nullptr;
@@ -219,7 +287,7 @@ TEST_F(Host, InstallRefusesADataFileTheDriverCannotLoadAndKeepsWhatWasInstalled)
 
     ASSERT_EQ(runHost(installArguments()).exitCode, 0);
     const HostRun overGood = runHost("install --data '" + damaged + "' --port LPT1:");
-    EXPECT_EQ(overGood.exitCode, 1);
+    EXPECT_EQ(overGood.exitCode, 2);
     EXPECT_NE(overGood.output.find(damaged), std::string::npos) << overGood.output;
     ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
     EXPECT_EQ(portAndDriver(printer).first, u"FILE:");
@@ -233,16 +301,20 @@ TEST_F(Host, InstallRefusesADataFileTheDriverCannotLoadAndKeepsWhatWasInstalled)
 TEST_F(Host, InstallReadsTheAgentFileBeforeStoringAnything) {
     const std::string missing = (fRoot.path() / "missing.txt").string();
     const std::string folder = fRoot.path().string();
-    for (const std::string& agent : {missing, folder}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "no file named " + missing + " for the agent file"},
+        {folder, "the agent file " + folder + " is a directory"},
+    };
+    for (const auto& [agent, fault] : cases) {
         SCOPED_TRACE(agent);
         const HostRun onNothing = runHost(installArguments("--agent '" + agent + "'"));
-        EXPECT_EQ(onNothing.exitCode, 1);
-        EXPECT_EQ(onNothing.output, "host install: cannot read the agent file " + agent + "\n");
+        EXPECT_EQ(onNothing.exitCode, 2);
+        EXPECT_EQ(onNothing.output, "host install: " + fault + "\n");
         HANDLE printer = nullptr;
         EXPECT_FALSE(OpenPrinterW(u"Office Laser", &printer, nullptr)) << "no printer was installed";
     }
     ASSERT_EQ(runHost(installArguments()).exitCode, 0);
-    EXPECT_EQ(runHost(installArguments("--port LPT1: --agent '" + missing + "'")).exitCode, 1);
+    EXPECT_EQ(runHost(installArguments("--port LPT1: --agent '" + missing + "'")).exitCode, 2);
     HANDLE printer = nullptr;
     ASSERT_TRUE(OpenPrinterW(u"Office Laser", &printer, nullptr));
     EXPECT_EQ(portAndDriver(printer).first, u"FILE:");
@@ -279,7 +351,7 @@ TEST_F(Host, InstallNamesTheFirstBadLineOfAnAgentOrSettingsFileAndStoresNothing)
         const std::string file = (fRoot.path() / "answers.txt").string();
         std::ofstream(file, std::ios::binary) << c.text;
         const HostRun run = runHost(installArguments(std::string(c.option) + " '" + file + "'"));
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.output.starts_with(file + ":" + c.fault)) << run.output;
         EXPECT_EQ(countLines(run.output, ""), 1u) << run.output;
         HANDLE printer = nullptr;
@@ -352,6 +424,24 @@ TEST_F(Host, RefusesUnknownCommandsAndOptions) {
     }
 }
 
+// `--resolution 0` and `--depth 4` drew the one message about both
+// options; each is named alone now.
+TEST_F(Host, RenderNamesTheOptionAtFault) {
+    const std::string job = "render '" + std::string(kSourceDir) + "/host/jobs/sample.job' '" + fRoot.path().string() + "' ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"--resolution 0", "host: --resolution takes 1 to 4800, not 0\n"},
+        {"--resolution 4801", "host: --resolution takes 1 to 4800, not 4801\n"},
+        {"--depth 4", "host: --depth takes 1 or 8, not 4\n"},
+        {"--resolution 300 --depth x", "host: --depth takes 1 or 8, not x\n"},
+    };
+    for (const auto& [options, message] : cases) {
+        SCOPED_TRACE(options);
+        const HostRun run = runHost(job + options);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.output.starts_with(message)) << run.output;
+    }
+}
+
 // The main job's path: install, then play the bundled sample; the job
 // file's path is all that goes to standard output.
 TEST_F(Host, PlaysTheSampleJobAndPrintsItsJobFile) {
@@ -421,10 +511,12 @@ TEST_F(HostDialog, RefusesWhatItCannotShow) {
         std::string message;
     };
     const Case cases[] = {
-        {"dialog '" + broken.string() + "' 5 --png " + out, 1, "line 2: unterminated text"},
-        {"dialog '" + controls() + "' 101 --png " + out, 1, "has no dialog 101"},
-        {"dialog '" + controls() + "' x --png " + out, 1, "dialog id must be a number"},
+        {"dialog '" + broken.string() + "' 5 --png " + out, 2, "line 2: unterminated text"},
+        {"dialog '" + controls() + "' 101 --png " + out, 2, "has no dialog 101"},
+        {"dialog '" + controls() + "' x --png " + out, 2, "dialog id must be a number"},
         {"dialog '" + controls() + "' 100", 2, "needs a resource file"},
+        {"dialog /dev/zero 100 --png " + out, 2, "host: /dev/zero is not a regular file"},
+        {"dialog '" + (fRoot.path() / "none.rc").string() + "' 100 --png " + out, 2, "host: no file named "},
         {"dialog '" + controls() + "' 100 --png '" + taken.string() + "'", 1, "cannot write " + taken.string()},
     };
     for (const Case& c : cases) {
@@ -455,7 +547,7 @@ TEST_F(Host, InstallNamesTheUserInterfaceLibraryAsTheConfigurationFile) {
     ClosePrinter(printer);
 
     const HostRun missing = runHost(installArguments("--ui '" + (fRoot.path() / "none.so").string() + "'"));
-    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.output.find("the user-interface library"), std::string::npos) << missing.output;
 }
 

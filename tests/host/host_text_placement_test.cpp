@@ -9,7 +9,8 @@
 // reaching into the printable area from beyond its edges, and lines running
 // past a scaled page's edge; text under a clip of several rectangles, on a
 // page and on placed ones; turned letters from past the edge of a page and
-// of a two-up page; lines at every edge of A4, Legal and landscape paper.
+// of a two-up page; lines at every edge of A4, Legal and landscape paper,
+// and lines ending on the right and the bottom edge.
 // Every printer plays every job to its end. The
 // sheets of the PostScript printer, as Ghostscript renders them, and of the
 // PCL 5e and PCL XL printers, as the test-side painters print their
@@ -411,6 +412,12 @@ void textCasesOfFacesAndScripts(std::vector<TextCase>& cases) {
                      {{placedText(30, 600, "Ag", 72, " angle 236"), placedText(2000, 40, "Ag", 72, " angle 17"),
                        placedText(4950, 3000, "Ag", 72, " angle 270"), placedText(2500, 6380, "Ag", 72, " angle 301"),
                        placedText(400, 6350, "A", 96, " angle 236", kSerif)}}});
+    // The last letter's advance ends on the right edge, its ink inside; the
+    // second line's baseline lies on the bottom edge, its descenders past it.
+    cases.push_back({"LinesEndingOnTheRightAndTheBottomEdge",
+                     Layout::kPlain,
+                     "",
+                     {{placedText(4650, 800, "the", 10, "", kMono), placedText(300, 6400, "toner page", 10, "", kSerif)}}});
     cases.push_back({"TextDrawnIntoBands",
                      Layout::kPlain,
                      "render all\n",

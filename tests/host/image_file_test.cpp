@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <png.h>
 
 #include <filesystem>
@@ -201,7 +203,7 @@ TEST(ImageWord, AFaultyImageStopsTheScriptAtItsLine) {
     EXPECT_FALSE(bad.script);
     EXPECT_EQ(bad.error, script.string() + ":4: short.pgm: the file is truncated");
     const JobScriptReading missing = readJobScript("document \"x\"\npage\nimage 0 0 1 1 gone.png\n", "job");
-    EXPECT_EQ(missing.error, "job:3: gone.png: the image file cannot be read");
+    EXPECT_EQ(missing.error, "job:3: gone.png: no file named gone.png");
     const JobScriptReading words = readJobScript("document \"x\"\npage\nimage 0 0 1 fine.pbm\n", "job");
     EXPECT_EQ(words.error, "job:3: image needs x0 y0 x1 y1 and a file name");
 
@@ -218,15 +220,25 @@ TEST(ImageWord, AFaultyImageStopsTheScriptAtItsLine) {
     EXPECT_EQ(drawing.box.y1, 0);
 }
 
-// A directory named as an image was "larger than 1 GiB".
-TEST(ImageWord, ADirectoryNamedAsAnImageIsSaidToBeOne) {
+// A directory named as an image was "larger than 1 GiB"; a FIFO held the
+// host for good.
+TEST(ImageWord, AnImageThatIsNotARegularFileIsRefusedWithoutWaiting) {
     TemporaryRoot root;
-    std::filesystem::create_directory(root.path() / "pictures");
-    EXPECT_EQ(readImageFile((root.path() / "pictures").string()).error, "the image file is a directory");
-    const std::filesystem::path script = root.path() / "job.job";
-    std::ofstream(script, std::ios::binary) << "document \"x\"\npage\nimage 0 0 8 1 pictures\n";
-    EXPECT_EQ(readJobScriptFile(script.string()).error,
-              script.string() + ":3: pictures: the image file is a directory");
+    const std::string pictures = (root.path() / "pictures").string();
+    std::filesystem::create_directory(pictures);
+    const std::string fifo = (root.path() / "fifo.pgm").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {pictures, pictures + " is a directory"},
+        {fifo, fifo + " is not a regular file"},
+        {"/dev/zero", "/dev/zero is not a regular file"},
+    };
+    for (const auto& [path, fault] : cases) {
+        EXPECT_EQ(readImageFile(path).error, fault);
+        const std::filesystem::path script = root.path() / "job.job";
+        std::ofstream(script, std::ios::binary) << "document \"x\"\npage\nimage 0 0 8 1 " << path << "\n";
+        EXPECT_EQ(readJobScriptFile(script.string()).error, script.string() + ":3: " + path + ": " + fault);
+    }
 }
 
 // A file's netpbm rows stream from disk into the DIB, so that a page-sized

@@ -2,9 +2,12 @@
 // fault, and that no damaged script crashes the reader.
 #include "framework/settings/setting_ids.h"
 #include "host/job_script.h"
+#include "tests/platform/temporary_root.h"
 #include "tests/support/build_paths.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <array>
 #include <filesystem>
@@ -389,16 +392,25 @@ TEST(JobScript, CarriageReturnsAndAMissingFinalNewlineAreFine) {
     EXPECT_EQ(reading.script->pages.size(), 2u);
 }
 
-TEST(JobScript, AFileThatCannotBeReadIsAFault) {
-    EXPECT_EQ(readJobScriptFile("/nonexistent/x.job").error, "/nonexistent/x.job:0: the file cannot be read");
-}
-
-// A directory as the script was "empty"; an endless file was read to its
-// end before the size limit applied.
-TEST(JobScript, ADirectoryOrAnEndlessFileIsRefusedWithoutReadingItWhole) {
-    EXPECT_EQ(readJobScriptFile(kJobScriptsDir).error,
-              std::string(kJobScriptsDir) + ":0: the file is a directory");
-    EXPECT_EQ(readJobScriptFile("/dev/zero").error, "/dev/zero:1: the script is longer than 1 MiB");
+// A missing file was named at line 0, a directory as "empty"; a FIFO held
+// the host for good and /dev/zero was read to the size limit. A fault of
+// the file names no line; a script past the limit is refused at line 1.
+TEST(JobScript, AFileThatIsNotARegularFileIsRefusedWithoutWaitingOrReadingIt) {
+    const TemporaryRoot root;
+    const std::string fifo = (root.path() / "fifo.job").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string longer = (root.path() / "long.job").string();
+    std::ofstream(longer, std::ios::binary) << "document \"a\"\n" << std::string(size_t{1} << 20, '#');
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/x.job", "no file named /nonexistent/x.job"},
+        {"", "no file named \"\""},
+        {kJobScriptsDir, std::string(kJobScriptsDir) + " is a directory"},
+        {fifo, fifo + " is not a regular file"},
+        {"/dev/zero", "/dev/zero is not a regular file"},
+        {longer, longer + ":1: the script is longer than 1 MiB"},
+    };
+    for (const auto& [path, fault] : cases)
+        EXPECT_EQ(readJobScriptFile(path).error, fault);
 }
 
 // A byte-order mark before the first line was refused as an unknown word.

@@ -138,13 +138,14 @@ TEST_F(RenderTest, EightBitPagesKeepTheGreyOfEachFill) {
 
 TEST_F(RenderTest, RefusesWhatItCannotRender) {
     std::ostringstream out, errors;
+    // What it was given is at fault: bad input.
     RenderRequest missing = request(fRoot.path() / "none.txt", 1);
-    EXPECT_EQ(renderJob(missing, out, errors), 1);
+    EXPECT_EQ(renderJob(missing, out, errors), 2);
     RenderRequest depth = request(script("page\n"), 4);
-    EXPECT_EQ(renderJob(depth, out, errors), 1);
+    EXPECT_EQ(renderJob(depth, out, errors), 2);
     RenderRequest huge = request(script("page\n"), 1);
     huge.size = std::pair<LONG, LONG>{0x7FFFFFFF, 0x7FFFFFFF};
-    EXPECT_EQ(renderJob(huge, out, errors), 1);
+    EXPECT_EQ(renderJob(huge, out, errors), 2);
     // A folder that cannot be made: a file stands where it would go.
     std::ofstream(fRoot.path() / "file") << "not a folder";
     RenderRequest nowhere = request(script("page\n"), 1);

@@ -170,6 +170,26 @@ TEST_F(Pcl5eColor, AColourPenSelectsPaletteTwoAroundALeaveOfGl2) {
     EXPECT_EQ(take(), "");
 }
 
+// A pen colour went once: data that gave the printer's pens other colours
+// left the next pen of the same colour in the data's.
+TEST_F(Pcl5eColor, AfterApplicationDataThePenColourGoesAgain) {
+    startJob(separatePalettes(), colourDocument(0));
+    fWriter->configurePalettes();
+    fWriter->enterGl2Mode(0);
+    setPen(255, 0, 0);
+    take();
+    const std::string data = "\x1b%1BPC1,0,0,255;PC2,0,0,255;";
+    auto* raw = new GPassThroughCommand(reinterpret_cast<const BYTE*>(data.data()), static_cast<WORD>(data.size()),
+                                        GPcl5e::kClassNumber, 0);
+    raw->ownData();
+    ASSERT_EQ(send(raw), 0);
+    EXPECT_EQ(take(), data + "\x1b%0A");
+    fWriter->enterGl2Mode(0);
+    setPen(255, 0, 0);
+    const std::string again = take();
+    EXPECT_NE(again.find("PC1,255,0,0"), std::string::npos) << hexOf(again);
+}
+
 TEST_F(Pcl5eColor, BlackAndWhiteStayInPaletteOneWhileItIsInForce) {
     startJob(separatePalettes(), colourDocument(0));
     fWriter->configurePalettes();

@@ -80,6 +80,40 @@ TEST_F(Pcl5ePlacement, ATrueTypeCharacterAcrossTheEdgeIsAPictureBetweenCursorCha
     EXPECT_LT(all.find("ESC*p950X", end), all.find("BYTE 42", end));
 }
 
+// A character is judged by its ink, not its advance: a run whose last
+// advance ends on the printable area's right edge (4950) lies inside it.
+// The engine cuts its page at the printable area's top and bottom itself,
+// and drops a character only when its cursor point lies off its logical
+// page, which runs the paper's length: a run whose baseline lies on the
+// bottom edge (6480), descenders and all, goes through the cursor too.
+TEST_F(Pcl5ePlacement, RunsEndingOnTheRightOrBottomEdgeGoAsCursorCharacters) {
+    startTextJob(true);
+    const auto fixedPitch = [](GFontCreationRecord& r) { r.description.fixedPitch = 1; };
+    GTTFont& mono = dejaVu(83, fixedPitch, 2);
+    GTTFont& serif = dejaVu(83, [](GFontCreationRecord&) {}, 4);
+    std::vector<GPoint> serifPositions;
+    for (SHORT i = 0; i < 10; ++i)
+        serifPositions.push_back(GPoint{static_cast<SHORT>(600 + 45 * i), 6480});
+    const struct {
+        const char* name;
+        GTextStringGraphic* run;
+        size_t characters;
+    } cases[] = {
+        {"right edge", run(mono, unicode(u"the"), kUnicodeCodes, {}, 0, 1, {{4800, 600}, {4850, 600}, {4900, 600}}),
+         3},
+        {"bottom edge", run(serif, unicode(u"toner page"), kUnicodeCodes, {}, 0, 1, serifPositions), 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PclReadResult read = print(c.run);
+        const std::string all = read.summary();
+        EXPECT_TRUE(read.escapes('*', 'r', 'A').empty()) << all;
+        EXPECT_TRUE(read.rasters.empty()) << all;
+        EXPECT_TRUE(read.instructions("LB").empty()) << all;
+        EXPECT_GE(textCountOf(all, "BYTE "), c.characters) << all;
+    }
+}
+
 TEST_F(Pcl5ePlacement, ACharacterWhollyOutsideSendsNothing) {
     startCourierJob();
     const PclReadResult read = print(byteRun(courier(false), std::string("ABC"), 3, {4900, 600}, 2000));

@@ -2,8 +2,10 @@
 // writer's treatment answers and the bookkeeping of what is downloaded.
 
 #include "pcl5e/pcl5e_char_code_allocator.h"
+#include "pipeline/job_commands.h"
 #include "tests/pcl5e/text_fixture.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -132,6 +134,75 @@ TEST_F(Pcl5eText, ATurnedBaselineSetsTheLabelDirectionAndTurningBackLeavesGl2) {
     const PclReadResult back = print(run(upright, unicode(u"A"), kUnicodeCodes));
     EXPECT_TRUE(contains(back, "DI ESC%0A")) << summary(back);
     EXPECT_FLOAT_EQ(fWriter->labelAngle(), 0);
+}
+
+// Application data between two runs in one font: the second went without
+// its selection and printed in the font the data chose, and data that
+// ended in GL/2 left the printer reading the run's characters as GL/2.
+// The printer reads the data and the run after it as one stream.
+TEST_F(Pcl5eText, AfterApplicationDataTheNextRunSelectsItsFontAgainInPcl) {
+    startTextJob(true, {residentFont("Courier", "#1B(s0p#PITCHh#HEIGHTv3T", {3})});
+    GFont& courier = fontDouble("Courier", 83, [](GFontCreationRecord& r) { r.description.charSet = 3; });
+    GTTFont& bold = dejaVu(83, [](GFontCreationRecord& r) { r.rendering.renderedWeight = 700; });
+    GTTFont& vertical = dejaVu(83, [](GFontCreationRecord& r) {
+        r.description.vertical = 1;
+        r.description.faceName = "DejaVu Down";
+    });
+    GTTFont& turned = dejaVu(83, [](GFontCreationRecord& r) {
+        r.rendering.baselineAngle = GAngle(90);
+        r.description.faceName = "DejaVu Turned";
+    });
+    GTTFont& plain = dejaVu(83, [](GFontCreationRecord& r) { r.description.faceName = "DejaVu Plain"; });
+    const auto bytes = [&courier, this](const char* text) { return byteRun(courier, text, 3); };
+    const auto codes = [this](GTTFont& font) {
+        return [this, &font](const char* text) {
+            return run(font, {text, text + std::char_traits<char>::length(text)}, kUnicodeCodes);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<GTextStringGraphic*(const char*)> makeRun;
+        std::string selection;  // what the run after the data must send again
+    };
+    const Case cases[] = {
+        {"a printer font", bytes, "ESC(19M ESC(s0P ESC(s12.00H ESC(s10.00V ESC(s3T"},
+        {"a soft font", codes(plain), "ESC(16A ESC(s1P ESC(s10.00V"},
+        {"a simulated bold", codes(bold), "ESC(s3B"},
+        {"a vertical text path", codes(vertical), "ESC&c-1T"},
+        {"a turned baseline", codes(turned), "DI0,8192"},
+        {"an upright plain font", codes(plain), "ESC&c0T"},
+    };
+    const std::string data[] = {"\x1b(s1p24v4148T\x1b*p0Y", "\x1b%1BPD;SP2;", "\x1b&c-1T\x1b(s1S\x1b(s3B"};
+    for (const Case& c : cases) {
+        for (const std::string& bytesIn : data) {
+            SCOPED_TRACE(std::string(c.name) + " after " + summary(readPcl5e(bytesIn)));
+            print(c.makeRun("AB"));
+            const bool before = fWriter->inGl2() != 0;
+            auto* raw = new GPassThroughCommand(reinterpret_cast<const BYTE*>(bytesIn.data()),
+                                                static_cast<WORD>(bytesIn.size()), GPcl5e::kClassNumber, 0);
+            raw->ownData();
+            ASSERT_EQ(send(raw), 0);
+            EXPECT_EQ(send(c.makeRun("CD")), 0);
+            const PclReadResult read = readPcl5e(take(), before);
+            ASSERT_TRUE(read.ok) << read.error << " in " << summary(read);
+            const std::string all = summary(read);
+            const size_t afterData = all.find("ESC%0A", all.find(summary(readPcl5e(bytesIn, before))));
+            if (afterData == std::string::npos) {
+                ADD_FAILURE() << "the printer is not back in PCL after the data: " << all;
+                continue;
+            }
+            EXPECT_NE(all.find(c.selection, afterData), std::string::npos) << all;
+            // As text, or as the labels of a turned run.
+            std::string text;
+            for (const PclToken& token : read.tokens) {
+                if (token.kind == PclToken::Kind::Byte)
+                    text += static_cast<char>(token.byte);
+                else if (token.kind == PclToken::Kind::Gl2 && token.mnemonic == "LB")
+                    text += token.parameters;
+            }
+            EXPECT_NE(text.find('C'), std::string::npos) << "the run's characters: " << all;
+        }
+    }
 }
 
 // ---- treatment ----

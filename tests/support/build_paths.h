@@ -10,6 +10,7 @@ extern const char* const kComparePrintedPagesPath;
 extern const char* const kEscapeInputsDir;
 extern const char* const kExitProbePath;
 extern const char* const kExtensionDir;
+extern const char* const kHalfDriverPath;
 extern const char* const kHostPath;
 extern const char* const kJobsDir;
 extern const char* const kJobScriptsDir;

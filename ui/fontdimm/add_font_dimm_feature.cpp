@@ -1,7 +1,9 @@
 #include "ui/fontdimm/add_font_dimm_feature.h"
 
 #include "fonts/mass_storage_fonts.h"
+#include "framework/core/lock.h"
 #include "framework/device/printer_instance.h"
+#include "framework/services/os_factory.h"
 #include "pipeline/pdl.h"
 #include "platform/toolsh/file.h"
 #include "platform/toolsh/file_system.h"
@@ -12,6 +14,7 @@
 #include "ui/fontdimm/pfm_import.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -62,6 +65,46 @@ std::u16string foldCase(std::u16string name) {
 GAddFontDimmFeature::GAddFontDimmFeature(GUIContext* context, GPrinterInstance* instance)
     : GFeature(context), fInstance(instance),
       fDevice(findFreeMassStorageDevice(instance, kFirstDimm, kLastDimm)) {}
+
+namespace {
+
+/// Holds the printer's data lock while it lives, shared with every process
+/// that opens the printer: sheets open at once each claim a DIMM device
+/// and store its file under it, so no DIMM takes another's place.
+class PrinterDataHold {
+public:
+    explicit PrinterDataHold(const GPrinterInstance* instance) {
+        GOSFactory* factory = GOSFactory::instance();
+        fLock = factory ? factory->printerDataLock(instance) : nullptr;
+        fHeld = fLock && fLock->lock() == 0;
+    }
+    ~PrinterDataHold() {
+        if (fHeld)
+            fLock->unlock();
+    }
+    PrinterDataHold(const PrinterDataHold&) = delete;
+    PrinterDataHold& operator=(const PrinterDataHold&) = delete;
+
+    explicit operator bool() const { return fHeld; }
+
+private:
+    std::unique_ptr<GLock> fLock;
+    bool fHeld = false;
+};
+
+/// As findFreeMassStorageDevice judges a device.
+bool isFreeDevice(const GPrinterInstance* instance, int device) {
+    const int state = getMassStorageDeviceState(instance, device);
+    return readMassStorageFontPath(instance, device).empty() || state == 0 || state == 2;
+}
+
+}  // namespace
+
+int GAddFontDimmFeature::claimDevice() {
+    if (fDevice == kNoMassStorageDevice || !isFreeDevice(fInstance, fDevice))
+        fDevice = findFreeMassStorageDevice(fInstance, kFirstDimm, kLastDimm);
+    return fDevice;
+}
 
 int GAddFontDimmFeature::device() {
     if (fDevice == kNoMassStorageDevice)
@@ -122,6 +165,11 @@ bool GAddFontDimmFeature::importFonts(const std::vector<std::u16string>& paths, 
     }
     if (!added)
         return false;
+    // Nothing is written when no device is left: no file stays behind.
+    const PrinterDataHold hold(fInstance);
+    if (!hold || claimDevice() == kNoMassStorageDevice)
+        return false;
+    writer.moveTo(fDevice);
     setMassStorageDeviceState(fInstance, fDevice, kInUse);
     if (!writer.save()) {
         setMassStorageDeviceState(fInstance, fDevice, 0);
@@ -137,6 +185,9 @@ bool GAddFontDimmFeature::copyFontDataFile(const std::u16string& path) {
     if (device() == kNoMassStorageDevice)
         return false;
     const std::vector<BYTE> bytes = readFontDataFile(path);
+    const PrinterDataHold hold(fInstance);
+    if (!hold || claimDevice() == kNoMassStorageDevice)
+        return false;
     GFontDataFileWriter target(fDevice, fInstance);
     target.makeDefaultPath();
     if (bytes.empty() || target.path().empty() || !writeCopy(target.path(), bytes)) {

@@ -38,6 +38,10 @@ protected:
 
 private:
     bool isChosen(const std::u16string& name) const;
+    /// The device the DIMM is stored on, with the printer's data lock held:
+    /// the one chosen before, unless another sheet of the printer stored a
+    /// DIMM there since, else the next free one.
+    int claimDevice();
     /// Imports the PFM and PCM files into one new DIMM.
     bool importFonts(const std::vector<std::u16string>& paths, const std::u16string& pattern);
     /// Copies a font data file as a DIMM of its own; false when not copied.

@@ -62,6 +62,8 @@ public:
     virtual bool write();
     /// A new unused file name in the driver directory for the device.
     virtual void makeDefaultPath();
+    /// Stores the file for `device` from now on, under the name it has.
+    void moveTo(int device) { setDevice(device); }
 
     /// The fonts, the file's read first.
     const std::list<FontRecord>& fonts();

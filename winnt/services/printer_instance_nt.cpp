@@ -158,10 +158,22 @@ std::optional<std::string> settingIdOf(const MPersistent& setting) {
     return std::to_string(setting.objectId());
 }
 
+std::optional<std::string> watermarkNameOf(const MPersistent& watermark) {
+    const auto* name = dynamic_cast<const GStringAttribute*>(watermark.findById(setting::watermarkName));
+    return name ? std::optional<std::string>(name->value().str()) : std::nullopt;
+}
+
+/// The settings that are lists of entries two sheets may each add to: a
+/// watermark is known by its name.
+ChildKey entryKeysOf(const MPersistent& setting) {
+    return setting.objectId() == setting::watermarkList ? ChildKey(watermarkNameOf) : ChildKey();
+}
+
 }  // namespace
 
 // Another sheet of the printer may have stored the group since this tree
-// read it; it keeps what that sheet changed.
+// read it; it keeps what that sheet changed, down to the entries of a list
+// both changed.
 int GPrinterInstanceNT::storeGroupChanges(std::unique_ptr<MPersistent>& group) {
     GOSFactory* factory = GOSFactory::instance();
     const auto read = fGroupsAsRead.find(group->objectId());
@@ -171,7 +183,8 @@ int GPrinterInstanceNT::storeGroupChanges(std::unique_ptr<MPersistent>& group) {
     const int result = factory->updateObject(this, printerInstanceNTDecimal(group->objectId()),
                                              [&](std::unique_ptr<MPersistent> now) {
                                                  if (now && now->isKindOf(GAttributeComposite::kClassNumber))
-                                                     applyChildChanges(*now, *read->second, *group, settingIdOf);
+                                                     applyChildChanges(*now, *read->second, *group, settingIdOf,
+                                                                       entryKeysOf);
                                                  else
                                                      now.reset(group->deepCopy());
                                                  stored.reset(now->deepCopy());

@@ -55,4 +55,28 @@ TEST(ChildChanges, AChildWithoutAKeyIsLeftAlone) {
     EXPECT_EQ(valuesOf(*stored), (Values{{1, 11}, {7, 71}}));
 }
 
+// A list-valued child (the watermark records) was one value: a writer that
+// added an entry put its whole list over the stored one, and another
+// writer's entry was lost. Its entries are merged by their own key.
+TEST(ChildChanges, AListChildTakesThisWritersEntriesAndKeepsTheOthers) {
+    const auto withList = [](DWORD other, const Values& entries) {
+        auto group = compositeOf({{1, other}});
+        auto list = compositeOf(entries);
+        list->setObjectId(9);
+        group->add(list.release());
+        return group;
+    };
+    const auto asRead = withList(10, {{1, 10}, {2, 20}});
+    const auto mine = withList(11, {{1, 10}, {2, 21}, {3, 30}});
+    const auto stored = withList(10, {{1, 10}, {2, 20}, {4, 40}});
+    const EntryKeys entriesOfNine = [](const MPersistent& child) {
+        return child.objectId() == 9 ? ChildKey(idOf) : ChildKey();
+    };
+    applyChildChanges(*stored, *asRead, *mine, idOf, entriesOfNine);
+    const MPersistent* list = stored->findById(9);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(valuesOf(*list), (Values{{1, 10}, {2, 21}, {3, 30}, {4, 40}}));
+    EXPECT_EQ(static_cast<const TestAttribute*>(stored->findById(1))->fValue, 11u);
+}
+
 }  // namespace

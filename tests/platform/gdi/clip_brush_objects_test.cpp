@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,73 @@ TEST(ClipObject, EnumeratesInEachDirectionWithinTheLimitAndTheChunkSize) {
     EXPECT_EQ(CLIPOBJ_cEnumStart(clip.get(), TRUE, CT_RECTANGLES, CD_ANY, 2), kClipCountOverLimit);
     ULONG tooSmall = 7;
     EXPECT_EQ(CLIPOBJ_bEnum(clip.get(), 2, &tooSmall), FALSE);
+}
+
+// Regions given as overlapping rectangles: the engine kept them as given,
+// so a writer filling the region under the even-odd rule, or drawing once
+// per rectangle, left the overlap blank or inked it twice.
+TEST(ClipObject, ARegionIsTheUnionOfItsRectanglesInDisjointBands) {
+    const struct {
+        const char* name;
+        std::vector<RECTL> given;
+        std::vector<RECTL> region;
+    } cases[] = {
+        {"two squares overlapping at a corner",
+         {{1000, 1000, 2000, 2000}, {500, 500, 1500, 1500}},
+         {{500, 500, 1500, 1000}, {500, 1000, 2000, 1500}, {1000, 1500, 2000, 2000}}},
+        {"two overlapping bars",
+         {{600, 600, 3000, 2000}, {1800, 1200, 4000, 3000}},
+         {{600, 600, 3000, 1200}, {600, 1200, 4000, 2000}, {1800, 2000, 4000, 3000}}},
+        {"side by side, same height", {{0, 0, 3000, 2000}, {1000, 0, 4000, 2000}}, {{0, 0, 4000, 2000}}},
+        {"touching within a band", {{10, 0, 20, 5}, {0, 0, 10, 5}}, {{0, 0, 20, 5}}},
+        {"one band over the next with the same ranges", {{0, 0, 5, 5}, {0, 5, 5, 10}}, {{0, 0, 5, 10}}},
+        {"one inside the other", {{0, 0, 50, 50}, {10, 10, 20, 20}}, {{0, 0, 50, 50}}},
+        {"a gap between bands", {{0, 0, 5, 5}, {0, 8, 5, 10}}, {{0, 0, 5, 5}, {0, 8, 5, 10}}},
+        {"the staircase as given", kStairs, kStairs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineClip clip = checkedRegionClip(c.given);
+        EXPECT_EQ(engineClipRegion(clip.get()), c.region);
+        EXPECT_EQ(clip->iDComplexity, c.region.size() == 1 ? DC_RECT : DC_COMPLEX);
+        EXPECT_EQ(CLIPOBJ_cEnumStart(clip.get(), TRUE, CT_RECTANGLES, CD_ANY, 0), c.region.size());
+        EXPECT_EQ(enumerate(clip.get(), 8), c.region);
+    }
+}
+
+// Whatever the rectangles, each pixel of their union lies in exactly one
+// of the region's, and no pixel outside it in any.
+TEST(ClipObject, ARegionCoversEachPixelOfTheUnionOnce) {
+    constexpr int kSide = 64;
+    unsigned seed = 7;
+    const auto next = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<LONG>((seed >> 16) % static_cast<unsigned>(below));
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<RECTL> given;
+        for (int i = 0, n = 1 + next(8); i < n; ++i) {
+            const LONG left = next(kSide), top = next(kSide);
+            given.push_back({left, top, left + 1 + next(kSide - left), top + 1 + next(kSide - top)});
+        }
+        const std::vector<RECTL> region = engineClipRegion(checkedRegionClip(given).get());
+        for (size_t i = 1; i < region.size(); ++i) {
+            const RECTL& a = region[i - 1];
+            const RECTL& b = region[i];
+            EXPECT_TRUE(a.top < b.top || (a.top == b.top && a.bottom == b.bottom && a.right < b.left))
+                << "y-x band order, ranges apart within a band";
+        }
+        for (LONG y = 0; y < kSide; ++y)
+            for (LONG x = 0; x < kSide; ++x) {
+                const auto inside = [x, y](const RECTL& r) {
+                    return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
+                };
+                const bool inUnion = std::any_of(given.begin(), given.end(), inside);
+                ASSERT_EQ(std::count_if(region.begin(), region.end(), inside), inUnion ? 1 : 0)
+                    << "pixel " << x << "," << y;
+            }
+    }
 }
 
 TEST(ClipObject, WithoutAllOnlyTheRectanglesTheCallTouchesAreShown) {

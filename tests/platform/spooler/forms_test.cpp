@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +105,40 @@ TEST_F(Forms, OnlyUserFormsChangeOrGo) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FORM_NAME);
     EXPECT_FALSE(EnumFormsW(fPrinter, 2, nullptr, 0, &needed, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+}
+
+// Each add read the list, appended its form and stored the list whole:
+// of two sheets saving a size each at once, one size was often lost.
+TEST_F(Forms, FormsAddedByProcessesAtOnceAreAllKept) {
+    constexpr int kProcesses = 4;
+    constexpr int kFormsEach = 12;
+    std::vector<pid_t> children;
+    for (int process = 0; process < kProcesses; ++process) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            HANDLE printer = nullptr;
+            bool added = OpenPrinterW(u"Office Laser", &printer, nullptr);
+            for (int i = 0; added && i < kFormsEach; ++i) {
+                std::u16string name = u"Form" + std::u16string(1, static_cast<char16_t>(u'A' + process)) +
+                                      std::u16string(1, static_cast<char16_t>(u'a' + i));
+                FORM_INFO_1W form{FORM_USER, name.data(), {100000, 150000}, {0, 0, 100000, 150000}};
+                added = AddFormW(printer, 1, reinterpret_cast<BYTE*>(&form));
+            }
+            _exit(added ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<BYTE> buffer;
+    std::set<std::u16string> names;
+    for (const FORM_INFO_1W& form : forms(buffer))
+        names.insert(form.pName);
+    EXPECT_EQ(names.size(), 20u + kProcesses * kFormsEach);
 }
 
 }  // namespace

@@ -81,6 +81,20 @@ TEST_F(Printers, InstallingRefusesDuplicatesAndUnknownDrivers) {
     EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PRINTER_DRIVER);
 }
 
+// A printer is kept under its name as a key, where "a\b" and "a,b" are one
+// key: the second printer replaced the first.
+TEST_F(Printers, InstallingRefusesANameHoldingABackslashOrComma) {
+    std::u16string port = u"COM1:", driver = u"PD Laser";
+    for (std::u16string name : {u"a\\b", u"a,b"}) {
+        PRINTER_INFO_2W info{};
+        info.pPrinterName = name.data();
+        info.pPortName = port.data();
+        info.pDriverName = driver.data();
+        EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info)), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+    }
+}
+
 // The spooling filters keep their page files in the spooler's directory,
 // which a new store gets with its first driver and gets back with the next.
 TEST_F(Printers, InstallingADriverMakesTheSpoolersDirectory) {
