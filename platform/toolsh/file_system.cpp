@@ -54,7 +54,6 @@ bool RWUnforeseeableNumber(std::uint64_t& number) {
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
