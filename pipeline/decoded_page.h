@@ -24,8 +24,10 @@
 // their files); a page that would overrun it is not kept, and its walks
 // read the file and write their changes back as before. A page read takes
 // some four times its file's bytes, and a booklet or reversed job reads
-// every page before it lets go of any: the allowance is what keeps such a
-// job's memory near that of the same job printed straight.
+// every page before it lets go of any: the allowance bounds what such a job
+// holds, whatever its length. It is not smaller because a page walked from
+// its file costs each of its walks a read and a write back: a booklet of a
+// hundred pages of vectors took six times as long with 1 MB.
 //
 // Shared by every handle on the page (a copy of a handle sees what walks of
 // the original changed, as it would in the file); one job's thread walks it.
@@ -45,7 +47,7 @@
 
 class GDecodedPage {
 public:
-    static constexpr std::uint64_t kAllowance = std::uint64_t{1} << 20;
+    static constexpr std::uint64_t kAllowance = std::uint64_t{8} << 20;
 
     using Match = std::function<bool(const MPersistent&)>;
 
